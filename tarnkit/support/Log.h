@@ -1,0 +1,27 @@
+#pragma once
+// The process-wide system log: one line per call, no level and no prefix.
+//
+// Lines go to a sink: standard error by default, syslog on request, or any function (tests
+// capture lines this way). The low-level USB failure lines go to the separate "console" sink,
+// standard output by default.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarnkit::log {
+
+using Sink = std::function<void(std::string_view line)>;
+
+// Writes one line to the system log.
+void line(std::string_view text);
+// Writes one line to the console sink (standard output unless replaced).
+void console(std::string_view text);
+
+// Replaces the sinks; an empty function restores the default. Returns the previous sink.
+Sink setSink(Sink sink);
+Sink setConsoleSink(Sink sink);
+// Sends system log lines to syslog(3) under the given identity.
+void useSyslog(const char* ident = "tarnkit");
+
+}  // namespace tarnkit::log

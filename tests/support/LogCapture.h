@@ -1,0 +1,52 @@
+#pragma once
+// Captures the system log (and optionally the console sink) for the life of the object.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tarnkit/support/Clock.h"
+#include "tarnkit/support/Log.h"
+
+namespace tarnkit::test {
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    std::vector<std::string> consoleLines() const;
+    // True when some captured line equals the text.
+    bool contains(const std::string& line) const;
+    // Number of captured lines that contain the fragment.
+    std::size_t count(const std::string& fragment) const;
+    // True when the fragment appears anywhere in the captured log.
+    bool mentions(const std::string& fragment) const { return count(fragment) > 0; }
+    void clear();
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::vector<std::string> lines;
+        std::vector<std::string> console;
+    };
+    std::shared_ptr<State> state_;
+    log::Sink previous_;
+    log::Sink previousConsole_;
+};
+
+// Installs a faster clock for the life of the object.
+class FastClock {
+public:
+    explicit FastClock(double speed = 50.0) { Clock::setCurrent(std::make_shared<ScaledClock>(speed)); }
+    ~FastClock() { Clock::setCurrent(nullptr); }
+    FastClock(const FastClock&) = delete;
+    FastClock& operator=(const FastClock&) = delete;
+};
+
+}  // namespace tarnkit::test
