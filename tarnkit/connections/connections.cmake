@@ -1,0 +1,3 @@
+tarnkit_area(connections
+  SOURCES AComm.cpp Descriptors.cpp
+  DEPS tarnkit_support)
