@@ -5,6 +5,11 @@
 
 namespace tarnkit {
 
+// Ruler scales.
+struct ScaleEnum {
+    enum Value : long { DOT = 0, MM = 1, INCH = 2 };
+};
+
 class IRuler {
 public:
     virtual ~IRuler() = default;
