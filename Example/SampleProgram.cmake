@@ -1,0 +1,14 @@
+# tarnkit_sample(<name> <source>): one console sample. The samples load their outside libraries
+# at run time by file name; they find them beside themselves (RUNPATH $ORIGIN), where the build
+# puts the stand-ins, or wherever LD_LIBRARY_PATH points first.
+include_guard(GLOBAL)
+
+function(tarnkit_sample name source)
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Example/common)
+  target_link_libraries(${name} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/samples
+    BUILD_RPATH "\$ORIGIN")
+  install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
