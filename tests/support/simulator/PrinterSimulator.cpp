@@ -1,0 +1,441 @@
+#include "tests/support/simulator/PrinterSimulator.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace tarnkit::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using SteadyClock = std::chrono::steady_clock;
+
+std::string quote(const std::string& text) { return Json(text).dump(); }
+
+std::string memberText(const Json& root, const char* name) {
+    auto it = root.find(name);
+    if (it == root.end()) return "";
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+Request parseRequest(std::string text) {
+    Request request;
+    request.text = std::move(text);
+    Json root = Json::parse(request.text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return request;
+    request.valid = true;
+    request.command = memberText(root, "Command");
+    request.from = memberText(root, "From");
+    request.trackNo = memberText(root, "TrackNo");
+    if (auto it = root.find("Content"); it != root.end()) request.content = it->dump();
+    return request;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+int listenOn(const std::string& address, std::uint16_t port) {
+    in_addr addr{};
+    if (::inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
+        throw std::runtime_error("printer simulator: " + address + " is not a 127.0.0.0/8 address");
+    }
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("printer simulator: socket failed");
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr = addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
+        int error = errno;
+        ::close(fd);
+        throw std::runtime_error("printer simulator: cannot listen on " + address + ":" +
+                                 std::to_string(port) + ": " + std::strerror(error));
+    }
+    return fd;
+}
+
+}  // namespace
+
+Step send(std::string bytes) { return {Step::Kind::Send, std::move(bytes), {}}; }
+Step pause(std::chrono::milliseconds duration) { return {Step::Kind::Pause, {}, duration}; }
+Step disconnect() { return {Step::Kind::Disconnect, {}, {}}; }
+Step reset() { return {Step::Kind::Reset, {}, {}}; }
+
+std::string replyTo(const Request& request, const std::string& command,
+                    const std::optional<std::string>& contentJson) {
+    std::string frame = "{\"Command\": " + quote(command) + ", \"From\": \"printer\", \"To\": " +
+                        quote(request.from) + ", \"TrackNo\": " + quote(request.trackNo);
+    if (contentJson) frame += ", \"Content\": " + *contentJson;
+    return frame + "}";
+}
+
+std::string alertFrame(const std::string& command, const std::string& contentJson) {
+    return "{\"Command\": " + quote(command) + ", \"From\": \"printer\", \"Content\": " +
+           contentJson + "}";
+}
+
+std::vector<std::string> cutFrames(std::string& buffer) {
+    std::vector<std::string> frames;
+    std::size_t start = std::string::npos;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    std::size_t consumed = 0;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        char c = buffer[i];
+        if (depth == 0 && c != '{') {
+            consumed = i + 1;  // junk between objects
+            continue;
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0) start = i;
+        } else if (c == '}') {
+            if (--depth == 0) {
+                frames.push_back(buffer.substr(start, i + 1 - start));
+                consumed = i + 1;
+            }
+        }
+    }
+    buffer.erase(0, consumed);
+    return frames;
+}
+
+struct PrinterSimulator::Connection {
+    int fd;
+    std::uint16_t port;
+    std::mutex writeMutex;
+    bool closed = false;
+};
+
+PrinterSimulator::PrinterSimulator() : PrinterSimulator(Options{}) {}
+
+PrinterSimulator::PrinterSimulator(const std::string& address) : PrinterSimulator(Options{address}) {}
+
+PrinterSimulator::PrinterSimulator(Options options) : options_(std::move(options)) {
+    if (options_.address.empty()) {
+        // A free loopback address of its own: 127.x.y.z with x from 100 to 199.
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 200 && managementListener_ < 0; ++attempt) {
+            std::string address = "127." + std::to_string(100 + random() % 100) + "." +
+                                  std::to_string(random() % 256) + "." +
+                                  std::to_string(1 + random() % 254);
+            try {
+                bindBoth(address);
+                options_.address = address;
+            } catch (const std::runtime_error&) {
+            }
+        }
+        if (managementListener_ < 0) throw std::runtime_error("printer simulator: no free address");
+    } else {
+        bindBoth(options_.address);
+    }
+    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        ::close(managementListener_);
+        ::close(rawListener_);
+        throw std::runtime_error("printer simulator: pipe failed");
+    }
+    endOfLife_ = SteadyClock::now() + options_.lifetime;
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+void PrinterSimulator::bindBoth(const std::string& address) {
+    int management = listenOn(address, options_.managementPort);
+    try {
+        rawListener_ = listenOn(address, options_.rawPort);
+    } catch (...) {
+        ::close(management);
+        throw;
+    }
+    managementListener_ = management;
+}
+
+PrinterSimulator::~PrinterSimulator() { stop(); }
+
+void PrinterSimulator::stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ && !acceptThread_.joinable()) return;
+        stopping_ = true;
+        for (auto& c : connections_) {
+            std::lock_guard write(c->writeMutex);
+            if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
+        }
+    }
+    changed_.notify_all();
+    if (wakeFds_[1] >= 0) {
+        char b = 1;
+        [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
+    }
+    if (acceptThread_.joinable()) acceptThread_.join();
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (auto& t : threads) t.join();
+    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+void PrinterSimulator::acceptLoop() {
+    while (true) {
+        pollfd fds[3] = {{managementListener_, POLLIN, 0}, {rawListener_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        ::poll(fds, 3, 50);
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        if (SteadyClock::now() >= endOfLife_) {
+            // Out of time: stop serving, as stop() would (without joining this thread).
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (auto& c : connections_) {
+                std::lock_guard write(c->writeMutex);
+                if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
+            }
+            changed_.notify_all();
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            auto connection = std::make_shared<Connection>();
+            connection->fd = fd;
+            connection->port = i == 0 ? options_.managementPort : options_.rawPort;
+            std::lock_guard lock(mutex_);
+            ++accepted_[connection->port];
+            ++open_[connection->port];
+            connections_.push_back(connection);
+            threads_.emplace_back([this, connection] { serve(connection); });
+            changed_.notify_all();
+        }
+    }
+}
+
+void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
+    std::string pending;
+    char buffer[4096];
+    bool open = true;
+    while (open) {
+        pollfd p{connection->fd, POLLIN, 0};
+        ::poll(&p, 1, 50);
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) break;
+        }
+        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::string bytes(buffer, static_cast<std::size_t>(n));
+        {
+            std::lock_guard lock(mutex_);
+            received_.push_back({SteadyClock::now(), connection->port, bytes});
+        }
+        changed_.notify_all();
+        if (connection->port != options_.managementPort) continue;
+        pending += bytes;
+        for (auto& frame : cutFrames(pending)) {
+            Request request = parseRequest(std::move(frame));
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            changed_.notify_all();
+            for (const Step& step : scriptFor(request)) {
+                if (step.kind == Step::Kind::Send) {
+                    std::lock_guard write(connection->writeMutex);
+                    writeAll(connection->fd, step.bytes);
+                } else if (step.kind == Step::Kind::Pause) {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait_for(lock, step.duration, [this] { return stopping_; });
+                } else {
+                    if (step.kind == Step::Kind::Reset) {
+                        linger abort{1, 0};
+                        ::setsockopt(connection->fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                    }
+                    open = false;
+                    break;
+                }
+            }
+            if (!open) break;
+        }
+    }
+    {
+        std::lock_guard write(connection->writeMutex);
+        connection->closed = true;
+        ::close(connection->fd);
+    }
+    std::lock_guard lock(mutex_);
+    --open_[connection->port];
+    std::erase(connections_, connection);
+    changed_.notify_all();
+}
+
+void PrinterSimulator::on(const std::string& command, Responder responder) {
+    std::lock_guard lock(mutex_);
+    responders_[command] = std::move(responder);
+}
+
+void PrinterSimulator::onAny(Responder responder) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(responder);
+}
+
+void PrinterSimulator::enableSettingsPrinter(std::map<std::string, std::string> values,
+                                             std::map<std::string, std::string> properties) {
+    std::lock_guard lock(mutex_);
+    settingsPrinterOn_ = true;
+    values_ = std::move(values);
+    properties_ = std::move(properties);
+}
+
+std::map<std::string, std::string> PrinterSimulator::settingValues() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+std::vector<Step> PrinterSimulator::scriptFor(const Request& request) {
+    Responder responder;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = responders_.find(request.command); it != responders_.end()) {
+            responder = it->second;
+        } else if (fallback_) {
+            responder = fallback_;
+        } else if (settingsPrinterOn_ && request.valid) {
+            return settingsPrinter(request);
+        }
+    }
+    return responder ? responder(request) : std::vector<Step>{};
+}
+
+// Called with mutex_ held.
+std::vector<Step> PrinterSimulator::settingsPrinter(const Request& request) {
+    Json content = Json::parse(request.content.empty() ? "{}" : request.content, nullptr, false);
+    if (content.is_discarded() || !content.is_object()) return {send(replyTo(request, "Failure"))};
+    const bool all = content.contains("all");
+    Json answer = Json::object();
+    if (request.command == "Cfg.Item") {
+        bool writes = false;
+        bool ok = true;
+        for (auto& [name, value] : content.items()) {
+            if (value.is_null()) continue;
+            writes = true;
+            if (!values_.count(name)) {
+                ok = false;
+                continue;
+            }
+            values_[name] = value.is_string() ? value.get<std::string>() : value.dump();
+        }
+        if (writes) return {send(replyTo(request, ok ? "Success" : "Failure"))};
+        for (const auto& [name, value] : values_) {
+            if (all || content.contains(name)) answer[name] = value;
+        }
+        return {send(replyTo(request, "Cfg.Item", answer.dump()))};
+    }
+    if (request.command == "Cfg.Prop") {
+        for (const auto& [name, text] : properties_) {
+            if (!all && !content.contains(name)) continue;
+            Json object = Json::parse(text, nullptr, false);
+            if (!object.is_discarded()) answer[name] = object;
+        }
+        return {send(replyTo(request, "Cfg.Prop", answer.dump()))};
+    }
+    return {};
+}
+
+void PrinterSimulator::push(const std::string& bytes) {
+    std::vector<std::shared_ptr<Connection>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& c : connections_) {
+            if (c->port == options_.managementPort) targets.push_back(c);
+        }
+    }
+    for (auto& c : targets) {
+        std::lock_guard write(c->writeMutex);
+        if (!c->closed) writeAll(c->fd, bytes);
+    }
+}
+
+std::vector<Received> PrinterSimulator::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+std::string PrinterSimulator::receivedOn(std::uint16_t port) const {
+    std::lock_guard lock(mutex_);
+    std::string all;
+    for (const auto& r : received_) {
+        if (r.port == port) all += r.bytes;
+    }
+    return all;
+}
+
+std::vector<Request> PrinterSimulator::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+bool PrinterSimulator::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= n; });
+}
+
+int PrinterSimulator::connectionsAccepted(std::uint16_t port) const {
+    std::lock_guard lock(mutex_);
+    auto it = accepted_.find(port);
+    return it == accepted_.end() ? 0 : it->second;
+}
+
+int PrinterSimulator::openConnections(std::uint16_t port) const {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(port);
+    return it == open_.end() ? 0 : it->second;
+}
+
+bool PrinterSimulator::waitForOpenConnections(std::uint16_t port, int n,
+                                              std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        auto it = open_.find(port);
+        return (it == open_.end() ? 0 : it->second) == n;
+    });
+}
+
+}  // namespace tarnkit::test

@@ -1,0 +1,160 @@
+#pragma once
+// A label printer on a loopback address, for tests and demos.
+//
+// It listens on a 127.0.0.0/8 address (never any other; an empty address picks a free one at
+// random from 127.100.0.0 to 127.199.255.255) on the management port (3007 unless told
+// otherwise) and on a raw print port (9100 unless told otherwise). Each test takes its own
+// address, so every simulator can use the real port numbers side by side. It stops when
+// destroyed, or by itself when its lifetime runs out.
+//
+// Scripting (all of it may be changed while clients are connected):
+// - Incoming management bytes are cut into top-level JSON objects (string-aware brace count;
+//   bytes outside an object are ignored). Each object is a Request.
+// - The script for a request is the Responder registered for its "Command" with on(), else the
+//   one set with onAny(), else the built-in settings printer when enabled with
+//   enableSettingsPrinter(), else nothing: the printer stays silent.
+// - A responder returns Steps, run in order on that connection: send(bytes) writes them in one
+//   write, pause(ms) waits real milliseconds, disconnect() closes the connection, reset()
+//   aborts it with a TCP reset. A reply and
+//   an alert in one write is send(reply + alert); a frame cut across writes is send(a), pause,
+//   send(b); junk and invalid UTF-8 are simply bytes given to send().
+// - push(bytes) writes to every open management connection at once (unsolicited messages).
+// Recording: every byte received on either port is kept with its arrival time; requests() lists
+// the management requests cut so far.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnkit::test {
+
+struct Request {
+    std::string text;     // the frame as received
+    std::string command;  // "Command", "" when missing
+    std::string from;     // "From", "" when missing
+    std::string trackNo;  // "TrackNo", "" when missing
+    std::string content;  // "Content" as compact JSON text, "" when missing
+    bool valid = false;   // whether the frame parsed as JSON
+};
+
+struct Step {
+    enum class Kind { Send, Pause, Disconnect, Reset };
+    Kind kind;
+    std::string bytes;
+    std::chrono::milliseconds duration{0};
+};
+
+Step send(std::string bytes);
+Step pause(std::chrono::milliseconds duration);
+Step disconnect();
+// Closes the connection with a TCP reset instead of an orderly end.
+Step reset();
+
+using Responder = std::function<std::vector<Step>(const Request&)>;
+
+// A reply frame addressed to the request's sender: {"Command": ..., "From": "printer",
+// "To": <request From>, "TrackNo": <request TrackNo>[, "Content": <contentJson>]}.
+std::string replyTo(const Request& request, const std::string& command,
+                    const std::optional<std::string>& contentJson = std::nullopt);
+// An unsolicited frame (no "To"): {"Command": <command>, "From": "printer", "Content": ...}.
+std::string alertFrame(const std::string& command, const std::string& contentJson);
+
+struct Received {
+    std::chrono::steady_clock::time_point at;
+    std::uint16_t port;
+    std::string bytes;
+};
+
+class PrinterSimulator {
+public:
+    struct Options {
+        std::string address;  // empty: pick a free one
+        std::uint16_t managementPort = 3007;
+        std::uint16_t rawPort = 9100;
+        std::chrono::seconds lifetime{120};
+    };
+
+    // Throws std::runtime_error when the address is outside 127.0.0.0/8 or cannot be bound.
+    // On a free address of its own.
+    PrinterSimulator();
+    explicit PrinterSimulator(Options options);
+    explicit PrinterSimulator(const std::string& address);
+    ~PrinterSimulator();
+    PrinterSimulator(const PrinterSimulator&) = delete;
+    PrinterSimulator& operator=(const PrinterSimulator&) = delete;
+
+    const std::string& address() const { return options_.address; }
+    std::uint16_t managementPort() const { return options_.managementPort; }
+    std::uint16_t rawPort() const { return options_.rawPort; }
+
+    void on(const std::string& command, Responder responder);
+    void onAny(Responder responder);
+    // Answers "Cfg.Item" and "Cfg.Prop" from these tables, as a printer does: reads give the
+    // named members ("all" gives every one), writes store the values and reply "Success"
+    // ("Failure" when a name is unknown). Property objects are JSON object texts.
+    void enableSettingsPrinter(std::map<std::string, std::string> values,
+                               std::map<std::string, std::string> properties = {});
+    std::map<std::string, std::string> settingValues() const;
+
+    // Writes the bytes to every open management connection.
+    void push(const std::string& bytes);
+
+    std::vector<Received> received() const;
+    // Everything received on one port, concatenated.
+    std::string receivedOn(std::uint16_t port) const;
+    std::vector<Request> requests() const;
+    // Waits (real time) until at least n requests have been cut; false on timeout.
+    bool waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
+
+    // Connections accepted so far / open now, on one port.
+    int connectionsAccepted(std::uint16_t port) const;
+    int openConnections(std::uint16_t port) const;
+    // Waits (real time) until openConnections(port) equals n; false on timeout.
+    bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
+
+    void stop();
+
+private:
+    struct Connection;
+    void bindBoth(const std::string& address);
+    void acceptLoop();
+    void serve(std::shared_ptr<Connection> connection);
+    std::vector<Step> scriptFor(const Request& request);
+    std::vector<Step> settingsPrinter(const Request& request);
+
+    Options options_;
+    int managementListener_ = -1;
+    int rawListener_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    std::chrono::steady_clock::time_point endOfLife_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool stopping_ = false;
+    std::map<std::string, Responder> responders_;
+    Responder fallback_;
+    bool settingsPrinterOn_ = false;
+    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string> properties_;
+    std::vector<Received> received_;
+    std::vector<Request> requests_;
+    std::map<std::uint16_t, int> accepted_;
+    std::map<std::uint16_t, int> open_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::vector<std::thread> threads_;
+    std::thread acceptThread_;
+};
+
+// Cuts complete top-level JSON objects off the front of the buffer (braces inside strings do
+// not count; bytes before an object are dropped). Exposed for its own tests.
+std::vector<std::string> cutFrames(std::string& buffer);
+
+}  // namespace tarnkit::test
