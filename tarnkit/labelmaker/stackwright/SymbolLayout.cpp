@@ -1,0 +1,228 @@
+// Symbol size, module matrix and pixel image.
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tarnkit/labelmaker/stackwright/StackwrightCore.h"
+#include "tarnkit/labelmaker/stackwright/StackwrightTables.h"
+#include "tarnkit/support/Exception.h"
+
+namespace tarnkit::stackwright {
+namespace {
+
+constexpr char kStart[] = "11111111010101000";
+constexpr char kStop[] = "111111101000101001";
+
+std::int32_t saturate(std::int64_t v) {
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t ceilDiv(std::int32_t a, std::int32_t b) { return (a + b - 1) / b; }
+
+// Rows for `columns` data columns when that size is a readable symbol, else 0.
+std::int32_t rowsFor(std::int32_t total, std::int32_t columns) {
+    if (columns < kDataColumnsMin || columns > kDataColumnsMax) return 0;
+    const std::int32_t rows = ceilDiv(total, columns);
+    if (rows < kDataRowsMin || rows > kDataRowsMax || rows * columns > kMaxSymbolCodewords) return 0;
+    return rows;
+}
+
+void writePattern(std::uint8_t* at, const char* pattern) {
+    for (; *pattern; ++pattern, ++at) *at = *pattern == '1';
+}
+
+void putCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
+    const std::uint16_t bits = kSymbolPatterns[static_cast<std::size_t>(row % 3)][static_cast<std::size_t>(codeword)];
+    at[0] = 1;
+    for (int i = 1; i <= 15; ++i) at[i] = (bits >> (15 - i)) & 1;
+    at[16] = 0;
+}
+
+[[noreturn]] void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }
+
+}  // namespace
+
+std::int32_t totalLength(const EncoderState& s) {
+    return saturate(static_cast<std::int64_t>(s.dataCodewords.size()) + s.errorCorrectionLength);
+}
+
+void sizeAutomatically(EncoderState& s) {
+    const std::int32_t total = totalLength(s);
+    // Beyond 928 codewords no symbol holds the data (nor its length value).
+    if (total > kMaxSymbolCodewords) throw Exception("ApplicationException", "PDF417 barcode data overflow");
+    std::int32_t columns = s.defaultDataColumns;
+    if (columns < kDataColumnsMin || columns > kDataColumnsMax)
+        refuse("PDF417 Default data columns must be 1 to 30. Default is three.");
+    std::int32_t rows = ceilDiv(total, columns);
+    if (rows > kDataRowsMax) {
+        rows = kDataRowsMax;
+        columns = ceilDiv(total, kDataRowsMax);
+    }
+    if (rows < kDataRowsMin) rows = kDataRowsMin;  // readers need three rows; pads fill them
+    if (rows * columns > kMaxSymbolCodewords) {
+        // The padded grid would pass 928: take the nearest column count whose grid stays within.
+        std::int32_t found = 0;
+        for (std::int32_t delta = 1; delta < kDataColumnsMax && !found; ++delta) {
+            if (rowsFor(total, columns + delta)) found = columns + delta;
+            else if (rowsFor(total, columns - delta)) found = columns - delta;
+        }
+        if (!found) throw Exception("ApplicationException", "PDF417 barcode data overflow");
+        columns = found;
+        rows = rowsFor(total, found);
+    }
+    setDataRowsAndColumns(s, rows, columns);
+}
+
+std::int32_t aspect1to2Column(const EncoderState& s) {
+    static constexpr std::int32_t kThresholds[] = {3,   11,  26,  45,  71,  102, 139, 181, 230, 283,
+                                                   343, 408, 479, 555, 638, 725, 819, 918, 925};
+    const std::int32_t total = totalLength(s);
+    for (std::int32_t i = 0; i < 19; ++i)
+        if (total <= kThresholds[i]) return i + 1;
+    return 1;
+}
+
+bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules) {
+    const double n = s.narrowBarWidth, h = s.rowHeight, q = s.quietZone, total = totalLength(s);
+    const double a = 17 * n;
+    const double b = 69 * n - (ratio - 1) * 2 * q;
+    const double c = h * total * ratio;
+    const double root = (std::sqrt(b * b + 4 * a * c) - b) / (2 * a);
+    if (!std::isfinite(root)) return false;
+    const double rounded = rules.ratioRoundsHalfToEven ? std::nearbyint(root) : std::round(root);
+    if (rounded < kDataColumnsMin || rounded > kDataColumnsMax) return false;
+    const auto columns = static_cast<std::int32_t>(rounded);
+    const std::int32_t rows = rowsFor(totalLength(s), columns);
+    if (!rows) return false;
+    try {
+        setDataRowsAndColumns(s, rows, columns);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+void setDataColumns(EncoderState& s, std::int32_t columns) {
+    const std::int32_t rows = rowsFor(totalLength(s), columns);
+    if (!rows) return;
+    setDataRowsAndColumns(s, rows, columns);
+    s.matrix.reset();
+}
+
+void setDataRows(EncoderState& s, std::int32_t rows) {
+    if (rows < 1) refuse("PDF417 Data rows must be one or more.");
+    setDataRowsAndColumns(s, rows, ceilDiv(totalLength(s), rows));
+}
+
+void setDataRowsAndColumns(EncoderState& s, std::int32_t rows, std::int32_t columns) {
+    if (rows < 0 || columns < 0 || static_cast<std::int64_t>(rows) * columns < totalLength(s))
+        refuse("PDF417 Data rows and columns must hold every codeword.");
+    if (columns == s.dataColumns && rows == s.dataRows) return;
+    s.dataRows = rows;
+    s.dataColumns = columns;
+    s.matrix.reset();
+    setImageWidthAndHeight(s);
+}
+
+void setImageWidthAndHeight(EncoderState& s) {
+    const std::int64_t bars = 17 * static_cast<std::int64_t>(s.dataColumns) + 69;
+    s.barColumns = saturate(bars);
+    s.imageWidth = saturate(bars * s.narrowBarWidth + 2 * static_cast<std::int64_t>(s.quietZone));
+    s.imageHeight = saturate(static_cast<std::int64_t>(s.dataRows) * s.rowHeight +
+                             2 * static_cast<std::int64_t>(s.quietZone));
+}
+
+const ModuleMatrix& createBarcodeMatrix(EncoderState& s) {
+    if (s.dataCodewords.empty()) refuse("PDF417 No data has been encoded.");
+    const auto level = static_cast<std::int64_t>(s.errorCorrectionLevel);
+    if (level < 0 || level > 8 || s.errorCorrectionLength != (1 << (level + 1)))
+        refuse("PDF417 Error correction level must be 0 to 8.");
+    const std::int32_t rows = s.dataRows, columns = s.dataColumns;
+    if (rows < 1 || rows > kDataRowsMax || columns < kDataColumnsMin || columns > kDataColumnsMax ||
+        rows * columns > kMaxSymbolCodewords || rows * columns < totalLength(s))
+        refuse("PDF417 Symbol size must be 1 to 90 rows of 1 to 30 columns, hold every codeword "
+               "and no more than 928.");
+    for (std::int32_t cw : s.dataCodewords)
+        if (cw < 0 || cw > 928) refuse("PDF417 Codeword must be 0 to 928.");
+
+    // Data codewords, pads, error correction.
+    const std::int32_t slots = rows * columns;
+    const std::int32_t dataSlots = slots - s.errorCorrectionLength;
+    std::vector<std::int32_t> grid(static_cast<std::size_t>(slots), kPad);
+    std::copy(s.dataCodewords.begin(), s.dataCodewords.end(), grid.begin());
+    grid[0] = dataSlots;
+    calculateErrorCorrection(grid, s.errorCorrectionLevel);
+
+    ModuleMatrix m;
+    m.rows = rows;
+    m.columns = 17 * columns + 69;
+    m.modules.assign(static_cast<std::size_t>(m.rows) * m.columns, 0);
+    const std::int32_t l = static_cast<std::int32_t>(level);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        std::uint8_t* row = m.row(r);
+        const std::int32_t base = 30 * (r / 3);
+        std::int32_t left = 0, right = 0;
+        switch (r % 3) {
+            case 0:
+                left = base + (rows - 1) / 3;
+                right = base + columns - 1;
+                break;
+            case 1:
+                left = base + 3 * l + (rows - 1) % 3;
+                right = base + (rows - 1) / 3;
+                break;
+            default:
+                left = base + columns - 1;
+                right = base + 3 * l + (rows - 1) % 3;
+                break;
+        }
+        writePattern(row, kStart);
+        putCodeword(row + 17, r, left);
+        for (std::int32_t c = 0; c < columns; ++c)
+            putCodeword(row + 17 * (c + 2), r, grid[static_cast<std::size_t>(r * columns + c)]);
+        putCodeword(row + m.columns - 35, r, right);
+        writePattern(row + m.columns - 18, kStop);
+    }
+    s.matrix = std::move(m);
+    return *s.matrix;
+}
+
+void codewordToModules(std::int32_t row, std::int32_t column, std::int32_t codeword, ModuleMatrix& matrix) {
+    if (matrix.rows < 0 || matrix.columns < 0 ||
+        matrix.modules.size() != static_cast<std::size_t>(matrix.rows) * static_cast<std::size_t>(matrix.columns))
+        refuse("PDF417 Module matrix is malformed.");
+    if (row < 0 || row >= matrix.rows || column < 0 || column > matrix.columns - 17)
+        refuse("PDF417 Codeword position is outside the module matrix.");
+    if (codeword < 0 || codeword > 928) refuse("PDF417 Codeword must be 0 to 928.");
+    putCodeword(matrix.row(row) + column, row, codeword);
+}
+
+PixelImage convertBarcodeMatrixToPixels(EncoderState& s) {
+    const std::int64_t n = s.narrowBarWidth, h = s.rowHeight, q = s.quietZone;
+    if (n < 1 || h < 1 || q < 0) refuse("PDF417 Narrow bar width and row height must be one or more, the quiet zone not negative.");
+    if (!s.matrix) createBarcodeMatrix(s);
+    const ModuleMatrix& m = *s.matrix;
+    const std::int64_t width = s.imageWidth, height = s.imageHeight;
+    if (q + m.columns * n > width || q + m.rows * h > height || width * height > (std::int64_t{1} << 31))
+        refuse("PDF417 Image size does not hold the symbol.");
+
+    PixelImage image;
+    image.width = static_cast<std::int32_t>(width);
+    image.height = static_cast<std::int32_t>(height);
+    image.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width), 0);
+    for (std::int32_t r = 0; r < m.rows; ++r) {
+        const std::uint8_t* modules = m.row(r);
+        std::uint8_t* px = line.data() + q;
+        for (std::int32_t x = 0; x < m.columns; ++x, px += n) std::memset(px, modules[x], static_cast<std::size_t>(n));
+        for (std::int64_t y = 0; y < h; ++y)
+            std::memcpy(image.pixels.data() + static_cast<std::size_t>((q + r * h + y) * width), line.data(),
+                        static_cast<std::size_t>(width));
+    }
+    return image;
+}
+
+}  // namespace tarnkit::stackwright

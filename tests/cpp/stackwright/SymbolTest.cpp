@@ -1,0 +1,340 @@
+// Error correction, sizing, module matrix and pixel image.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tarnkit/labelmaker/stackwright/Stackwright.h"
+#include "tarnkit/labelmaker/stackwright/StackwrightTables.h"
+#include "tarnkit/support/Exception.h"
+
+namespace tarnkit {
+namespace {
+
+using Codewords = std::vector<std::int32_t>;
+
+// An encoder whose data codewords are n entries (as though encoded), with the level chosen; at
+// the fixed level 0 the total is n + 2.
+Stackwright withDataCodewords(std::size_t n, ErrorCorrectionLevel request = ErrorCorrectionLevel::LEVEL_0) {
+    Stackwright s;
+    s.setErrorCorrection(request);
+    Codewords data(n, 1);
+    data[0] = 0;
+    s.setDataCodewords(data);
+    s.SetErrorCorrectionLevel();
+    return s;
+}
+
+std::string rowText(const ModuleMatrix& m, std::int32_t r, std::int32_t from, std::int32_t count) {
+    std::string out;
+    for (std::int32_t c = from; c < from + count; ++c) out += m.at(r, c) ? '1' : '0';
+    return out;
+}
+
+// The codeword whose pattern in the row's cluster matches the 17 modules at `from`.
+std::int32_t readCodeword(const ModuleMatrix& m, std::int32_t r, std::int32_t from) {
+    const auto& table = StackwrightTables::codewordTable()[static_cast<std::size_t>(r % 3)];
+    std::uint32_t bits = 0;
+    for (int i = 1; i <= 15; ++i) bits = bits << 1 | m.at(r, from + i);
+    for (std::int32_t cw = 0; cw < 929; ++cw)
+        if (table[static_cast<std::size_t>(cw)] == bits) return cw;
+    return -1;
+}
+
+TEST(StackwrightErrorCorrection, StandardExample) {
+    // ISO/IEC 15438 Annex: "PDF417" as 5, 453, 178, 121, 239 at level 1.
+    std::vector<std::int32_t> grid = {5, 453, 178, 121, 239, 0, 0, 0, 0};
+    Stackwright s;
+    s.setErrorCorrectionLevel(ErrorCorrectionLevel::LEVEL_1);
+    s.calculateErrorCorrection(grid, 0);
+    EXPECT_EQ(grid, (Codewords{5, 453, 178, 121, 239, 452, 327, 657, 619}));
+}
+
+TEST(StackwrightErrorCorrection, StandardExampleAsSymbol) {
+    // The same codewords drawn in one column of 9 rows: every character reads back.
+    Stackwright s;
+    s.setDataCodewords({0, 453, 178, 121, 239});
+    s.setErrorCorrection(ErrorCorrectionLevel::LEVEL_1);
+    s.SetErrorCorrectionLevel();
+    s.SetDataRowsAndColumnsWithDataRows(9, 1);
+    const ModuleMatrix& m = s.createBarcodeMatrix();
+    Codewords read;
+    for (std::int32_t r = 0; r < 9; ++r) read.push_back(readCodeword(m, r, 34));
+    EXPECT_EQ(read, (Codewords{5, 453, 178, 121, 239, 452, 327, 657, 619}));
+}
+
+TEST(StackwrightErrorCorrection, LevelChoice) {
+    struct Case {
+        std::size_t n;
+        ErrorCorrectionLevel request;
+        ErrorCorrectionLevel level;
+        std::int32_t length;
+    };
+    using L = ErrorCorrectionLevel;
+    const Case cases[] = {
+        {40, L::AUTO_NORMAL, L::LEVEL_2, 8},   {41, L::AUTO_NORMAL, L::LEVEL_3, 16},
+        {160, L::AUTO_NORMAL, L::LEVEL_3, 16}, {161, L::AUTO_NORMAL, L::LEVEL_4, 32},
+        {321, L::AUTO_NORMAL, L::LEVEL_5, 64}, {864, L::AUTO_NORMAL, L::LEVEL_6, 128},
+        {864, L::AUTO_HIGH, L::LEVEL_8, 512},  {10, L::AUTO_LOW, L::LEVEL_1, 4},
+        {10, L::AUTO_MEDIUM, L::LEVEL_3, 16},  {500, L::LEVEL_0, L::LEVEL_0, 2},
+    };
+    for (const auto& c : cases) {
+        const Stackwright s = withDataCodewords(c.n, c.request);
+        EXPECT_EQ(s.errorCorrectionLevel(), c.level) << c.n;
+        EXPECT_EQ(s.errorCorrectionLength(), c.length) << c.n;
+    }
+}
+
+TEST(StackwrightErrorCorrection, GridMustHoldItsCodewords) {
+    Stackwright s;
+    s.setErrorCorrectionLevel(ErrorCorrectionLevel::LEVEL_1);
+    std::vector<std::int32_t> shortGrid = {5, 1, 2, 3, 4, 0, 0};
+    EXPECT_THROW(s.calculateErrorCorrection(shortGrid, 0), Exception);
+    std::vector<std::int32_t> badCodeword = {2, 5000, 0, 0, 0, 0};
+    EXPECT_THROW(s.calculateErrorCorrection(badCodeword, 0), Exception);
+    std::vector<std::int32_t> empty;
+    EXPECT_THROW(s.calculateErrorCorrection(empty, 0), Exception);
+}
+
+TEST(StackwrightSize, AutomaticSizing) {
+    struct Case {
+        std::size_t data;
+        std::int32_t rows, columns;
+    };
+    // Fixed level 0 (2 error-correction codewords): total = data + 2. Default 3 columns.
+    const Case cases[] = {{8, 4, 3}, {268, 90, 3}, {269, 90, 4}, {1, 3, 3}, {2, 3, 3}};
+    for (const auto& c : cases) {
+        Stackwright s = withDataCodewords(c.data, ErrorCorrectionLevel::LEVEL_0);
+        stackwright::EncoderState st = s.state();
+        stackwright::sizeAutomatically(st);
+        EXPECT_EQ(st.dataRows, c.rows) << c.data;
+        EXPECT_EQ(st.dataColumns, c.columns) << c.data;
+    }
+}
+
+TEST(StackwrightSize, NeverFewerThanThreeRows) {
+    Stackwright s;
+    s.SetDefaultDataColumns(30);
+    s.encodeWithStringData("ABCDE");
+    EXPECT_EQ(s.dataRows(), 3);
+    EXPECT_EQ(s.dataColumns(), 30);
+    EXPECT_EQ(s.createBarcodeMatrix().rows, 3);
+}
+
+TEST(StackwrightSize, NeverMoreThan928Codewords) {
+    // 926 data codewords + 2 = 928 fit exactly, on any default column count; one more overflows.
+    for (std::int32_t columns : {1, 3, 30}) {
+        Stackwright s = withDataCodewords(926);
+        s.SetDefaultDataColumns(columns);
+        stackwright::EncoderState st = s.state();
+        stackwright::sizeAutomatically(st);
+        EXPECT_EQ(st.dataRows * st.dataColumns, 928) << columns;
+        EXPECT_LE(st.dataRows, 90);
+        st.dataCodewords.push_back(7);
+        try {
+            stackwright::sizeAutomatically(st);
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.name(), "ApplicationException");
+            EXPECT_EQ(e.reason(), "PDF417 barcode data overflow");
+        }
+    }
+    // Real data: 864 data codewords get 128 error-correction codewords, too many for one symbol.
+    Stackwright big;
+    try {
+        big.encodeWithBinaryData(Bytes(1036, 0xA5));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.reason(), "PDF417 barcode data overflow");
+    }
+    EXPECT_EQ(big.dataRows(), 0);
+    EXPECT_EQ(big.dataCodewords().size(), 866u);  // kept for the caller to look at
+    EXPECT_EQ(big.errorCorrectionLength(), 128);
+}
+
+TEST(StackwrightSize, PaddedGridStaysWithin928) {
+    // 800 data + 64 = 864: 90 rows would need 10 columns (900 slots), and 926 + 2 on 11 columns
+    // 990: the grid stays within 928.
+    Stackwright s = withDataCodewords(800, ErrorCorrectionLevel::AUTO_NORMAL);
+    ASSERT_EQ(s.errorCorrectionLength(), 64);
+    stackwright::EncoderState st = s.state();
+    stackwright::sizeAutomatically(st);
+    EXPECT_LE(st.dataRows * st.dataColumns, 928);
+    EXPECT_GE(st.dataRows * st.dataColumns, 864);
+    EXPECT_LE(st.dataRows, 90);
+}
+
+TEST(StackwrightSize, Aspect1to2Column) {
+    const std::pair<std::size_t, std::int32_t> cases[] = {{1, 1}, {3, 1}, {4, 2}, {11, 2}, {12, 3},
+                                                           {919, 19}, {925, 19}, {926, 1}, {2000, 1}};
+    for (auto [total, expected] : cases) {
+        Stackwright s;
+        s.setDataCodewords(Codewords(total, 0));
+        EXPECT_EQ(s.aspect1to2Column(), expected) << total;
+    }
+}
+
+TEST(StackwrightSize, SetDataColumns) {
+    Stackwright s = withDataCodewords(38);  // total 40
+    s.SetDataColumns(1);
+    EXPECT_EQ(s.dataRows(), 40);
+    for (std::int32_t bad : {0, 31, 20 /* 2 rows */}) {
+        s.SetDataColumns(bad);
+        EXPECT_EQ(s.dataColumns(), 1);
+    }
+    s.createBarcodeMatrix();
+    s.SetDataColumns(1);  // same size: the matrix goes
+    EXPECT_EQ(s.pdf417BarcodeMatrix(), nullptr);
+    Stackwright t = withDataCodewords(74);  // total 76
+    t.SetDataColumns(1);
+    EXPECT_EQ(t.dataRows(), 76);
+}
+
+TEST(StackwrightSize, SetDataRows) {
+    Stackwright s = withDataCodewords(98);  // total 100
+    s.SetDataRows(10);
+    EXPECT_EQ(s.dataColumns(), 10);
+    s.SetDataRows(200);
+    EXPECT_EQ(s.dataColumns(), 1);
+    EXPECT_THROW(s.SetDataRows(0), Exception);
+    EXPECT_THROW(s.SetDataRowsAndColumnsWithDataRows(5, 5), Exception);  // 25 < 100
+    EXPECT_THROW(s.SetDataRowsAndColumnsWithDataRows(-10, -10), Exception);
+    EXPECT_EQ(s.dataRows(), 200);
+}
+
+TEST(StackwrightSize, WidthToHeightRatio) {
+    Stackwright s = withDataCodewords(98);  // total 100
+    EXPECT_TRUE(s.widthToHeightRatio(1.0));
+    EXPECT_EQ(s.dataColumns(), 3);
+    EXPECT_EQ(s.dataRows(), 34);
+    EXPECT_TRUE(s.widthToHeightRatio(2.0));
+    EXPECT_EQ(s.dataColumns(), 4);
+    EXPECT_EQ(s.dataRows(), 25);
+    Stackwright small = withDataCodewords(8);  // total 10: 0.396 columns
+    EXPECT_FALSE(small.widthToHeightRatio(1.0));
+    EXPECT_FALSE(small.widthToHeightRatio(std::nan("")));
+    Stackwright empty;
+    EXPECT_FALSE(empty.widthToHeightRatio(1.0));
+}
+
+TEST(StackwrightSize, ImageSize) {
+    Stackwright s = withDataCodewords(26);  // total 28 -> 10 rows of 3 columns
+    stackwright::EncoderState st = s.state();
+    stackwright::sizeAutomatically(st);
+    EXPECT_EQ(st.dataRows, 10);
+    EXPECT_EQ(st.barColumns, 120);
+    EXPECT_EQ(st.imageWidth, 248);
+    EXPECT_EQ(st.imageHeight, 68);
+    Stackwright one = withDataCodewords(26);
+    one.SetDataRowsAndColumnsWithDataRows(28, 1);
+    EXPECT_EQ(one.barColumns(), 86);
+    Stackwright wide = withDataCodewords(82);
+    wide.SetDataRowsAndColumnsWithDataRows(3, 30);
+    EXPECT_EQ(wide.barColumns(), 579);
+}
+
+TEST(StackwrightMatrix, RowIndicatorsStartAndStop) {
+    Stackwright s;
+    s.setDataCodewords({0, 1, 2});
+    s.setErrorCorrection(ErrorCorrectionLevel::LEVEL_2);
+    s.SetErrorCorrectionLevel();
+    s.SetDataRowsAndColumnsWithDataRows(4, 3);
+    const ModuleMatrix& m = s.createBarcodeMatrix();
+    EXPECT_EQ(rowText(m, 0, 0, 17), "11111111010101000");
+    EXPECT_EQ(rowText(m, 3, m.columns - 18, 18), "111111101000101001");
+    Codewords left, right;
+    for (std::int32_t r = 0; r < 4; ++r) {
+        left.push_back(readCodeword(m, r, 17));
+        right.push_back(readCodeword(m, r, m.columns - 35));
+    }
+    // 4 rows, 3 columns, level 2: (rows - 1) div 3 = 1, 3 x level + (rows - 1) mod 3 = 6, columns - 1 = 2.
+    EXPECT_EQ(left, (Codewords{1, 6, 2, 31}));
+    EXPECT_EQ(right, (Codewords{2, 1, 6, 32}));
+    // The length slot counts the pads: 12 slots less 8 error-correction codewords.
+    EXPECT_EQ(readCodeword(m, 0, 34), 4);
+    EXPECT_EQ(readCodeword(m, 1, 34), 900);
+}
+
+TEST(StackwrightMatrix, HelpersStayInsideTheMatrix) {
+    Stackwright s;
+    s.encodeWithStringData("ABCDE");
+    ModuleMatrix m = s.createBarcodeMatrix();
+    EXPECT_THROW(s.codewordToModules(m.rows, 0, 1, m), Exception);
+    EXPECT_THROW(s.codewordToModules(-1, 0, 1, m), Exception);
+    EXPECT_THROW(s.codewordToModules(0, m.columns - 16, 1, m), Exception);
+    EXPECT_THROW(s.codewordToModules(0, -1, 1, m), Exception);
+    EXPECT_THROW(s.codewordToModules(0, 0, 929, m), Exception);
+    EXPECT_THROW(s.codewordToModules(0, 0, -1, m), Exception);
+    s.codewordToModules(0, m.columns - 17, 928, m);
+    ModuleMatrix broken;
+    broken.rows = 5;
+    broken.columns = 100;
+    EXPECT_THROW(s.codewordToModules(0, 0, 1, broken), Exception);
+}
+
+TEST(StackwrightMatrix, RefusesStateItCannotDraw) {
+    Stackwright none;
+    EXPECT_THROW(none.createBarcodeMatrix(), Exception);
+    EXPECT_THROW(none.convertBarcodeMatrixToPixels(), Exception);
+
+    Stackwright mismatch;
+    mismatch.encodeWithStringData("ABCDE");
+    mismatch.setErrorCorrectionLength(4);  // level 2 carries 8
+    EXPECT_THROW(mismatch.createBarcodeMatrix(), Exception);
+
+    Stackwright s;
+    s.encodeWithStringData("ABCDE");
+    Codewords bad = s.dataCodewords();
+    bad.push_back(1000);
+    s.setDataCodewords(bad);
+    EXPECT_THROW(s.createBarcodeMatrix(), Exception);
+
+    Stackwright wide;
+    wide.encodeWithStringData(std::string(300, 'A'));
+    wide.SetDataRows(3);  // far more than 30 columns: stored, but not drawn
+    EXPECT_GT(wide.dataColumns(), 30);
+    EXPECT_THROW(wide.createBarcodeMatrix(), Exception);
+}
+
+TEST(StackwrightPixels, ImageOfTheMatrix) {
+    Stackwright s;
+    s.encodeWithStringData("HELLO world");
+    EXPECT_EQ(s.dataRows(), 5);
+    const PixelImage image = s.convertBarcodeMatrixToPixels();
+    EXPECT_EQ(image.width, 248);
+    EXPECT_EQ(image.height, 38);
+    const ModuleMatrix* m = s.pdf417BarcodeMatrix();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->at(0, 34), 1);  // kept
+    for (std::int32_t y = 0; y < image.height; ++y)
+        for (std::int32_t x = 0; x < image.width; ++x) {
+            const bool margin = x < 4 || y < 4 || x >= 244 || y >= 34;
+            const std::uint8_t expected = margin ? 0 : m->at((y - 4) / 6, (x - 4) / 2);
+            ASSERT_EQ(image.at(x, y), expected) << x << "," << y;
+        }
+    // The geometry setters recompute the size and keep the matrix.
+    s.SetNarrowBarWidth(3);
+    EXPECT_EQ(s.rowHeight(), 9);
+    EXPECT_EQ(s.quietZone(), 6);
+    EXPECT_NE(s.pdf417BarcodeMatrix(), nullptr);
+    EXPECT_EQ(s.convertBarcodeMatrixToPixels().width, 120 * 3 + 12);
+}
+
+TEST(StackwrightPixels, NothingIsDrawnOutsideTheImage) {
+    Stackwright s;
+    s.encodeWithStringData("ABCDEFGH");
+    s.setQuietZone(-4);
+    EXPECT_THROW(s.convertBarcodeMatrixToPixels(), Exception);
+    s.setQuietZone(4);
+    s.setNarrowBarWidth(0);
+    EXPECT_THROW(s.convertBarcodeMatrixToPixels(), Exception);
+    s.setNarrowBarWidth(5);  // unchecked: the image size was not recomputed
+    EXPECT_THROW(s.convertBarcodeMatrixToPixels(), Exception);
+    s.SetImageWidthAndHeight();
+    EXPECT_EQ(s.convertBarcodeMatrixToPixels().width, s.imageWidth());
+    s.setImageHeight(10);
+    EXPECT_THROW(s.convertBarcodeMatrixToPixels(), Exception);
+}
+
+}  // namespace
+}  // namespace tarnkit
