@@ -1,0 +1,128 @@
+#pragma once
+// JSON management traffic over one printer link: timed request/reply, and a transceiver thread
+// that reads the link in windows for listener channels.
+//
+// A JsonComm never opens or closes its link; whoever created the link owns it. Create it with
+// std::make_shared: the transceiver thread holds a shared reference to its transport.
+// Requests on one transport are serialised: each writes its own text exactly once and collects
+// for its whole timeout (at least 0.5 s) everything that arrives on the link.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarnkit/connections/IComm.h"
+#include "tarnkit/messaging/Conduit.h"
+#include "tarnkit/messaging/StopSignal.h"
+#include "tarnkit/support/Bytes.h"
+
+namespace tarnkit {
+
+class JsonComm : public std::enable_shared_from_this<JsonComm> {
+public:
+    using ChannelList = std::vector<std::shared_ptr<Conduit>>;
+    using ChannelTable = std::map<std::string, std::shared_ptr<Conduit>>;
+
+    // The link (may be null: requests then write nothing and return "" after their timeout)
+    // and its kind: CommType::USB_COMM, BT_COMM or TCP_COMM.
+    JsonComm(std::shared_ptr<IComm> comm, long commType);
+    // Marks the transport disposed (without cancelling the thread's signal), then stops the
+    // transceiver thread.
+    ~JsonComm();
+    JsonComm(const JsonComm&) = delete;
+    JsonComm& operator=(const JsonComm&) = delete;
+
+    // The outgoing channel, its completed flag cleared.
+    std::shared_ptr<Conduit> getConduit();
+    std::shared_ptr<IComm> getPtrComm() const;
+    void setUsingDataPort(bool usingDataPort);
+    bool usingDataPort() const;
+
+    // Writes the text without waiting for a reply.
+    void send(const std::string& text);
+    // Writes the text and returns everything that arrived on the link within the timeout (ms),
+    // decoded as UTF-8: "" when nothing arrived, null when the bytes are not valid UTF-8.
+    std::optional<std::string> sendAndWaitForResponse(const std::string& text, std::int32_t timeout);
+
+    // Starts the transceiver thread (once per transport).
+    void start();
+    // Cancels the thread's signal and waits for the thread to end.
+    void stop();
+    // Cancels the thread's signal without waiting; the thread cannot be started again.
+    void stopEx();
+    void dispose();
+    void disposeWithFlag(bool flag);
+
+    bool disposed() const { return disposed_.load(); }
+    bool m_ThIsRunning() const { return threadRunning_.load(); }
+    void setM_ThIsRunning(bool running) { threadRunning_.store(running); }
+    std::shared_ptr<IComm> commToPtr() const;
+    void setCommToPtr(std::shared_ptr<IComm> comm);
+    long commType() const { return commType_.load(); }
+    void setCommType(long commType) { commType_.store(commType); }
+    std::shared_ptr<Conduit> msgOut() const;
+    void setMsgOut(std::shared_ptr<Conduit> channel);
+    std::shared_ptr<Conduit> MsgsFromPtr() const;
+    void setMsgsFromPtr(std::shared_ptr<Conduit> channel);
+    // The last-message mailbox.
+    std::string solicitedUnsolicitedMsg() const;
+    void setSolicitedUnsolicitedMsg(std::string message);
+    long iMsgCount() const { return iMsgCount_.load(); }
+    void setIMsgCount(long count) { iMsgCount_.store(count); }
+    std::vector<std::string> solicitedUnsolicitedMsgEx() const;
+    void setSolicitedUnsolicitedMsgEx(std::vector<std::string> messages);
+    ChannelList msgListeners_Solicited() const;
+    void setMsgListeners_Solicited(ChannelList channels);
+    ChannelList msgListeners_Unsolicited() const;
+    void setMsgListeners_Unsolicited(ChannelList channels);
+    ChannelList msgListeners_AllMsgs() const;
+    void setMsgListeners_AllMsgs(ChannelList channels);
+    ChannelTable solicitedListenerTable() const;
+    void setSolicitedListenerTable(ChannelTable table);
+
+private:
+    // Empties msgOut, queues the text and writes every text msgOut then holds.
+    void queueAndWrite(const std::string& text);
+    // One poll pass of a request: takes what the link has delivered into the kind's buffer.
+    void collectPass(Bytes& received);
+    std::optional<std::string> collectedText(Bytes& received);
+    // Body of the transceiver thread.
+    void transceiverMain();
+    void msgFrameSplitterAsync();
+    void sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
+                                std::int32_t responseEndTimeout);
+
+    std::atomic<bool> disposed_{false};
+    // The listener lock: the three lists, the solicited table and the mailbox writes.
+    mutable std::mutex _listenerMutex;
+    ChannelList msgListeners_Solicited_;
+    std::shared_ptr<StopSignal> _stopSignalSource;
+    std::thread _asyncJsonMsgTransceiverThread;
+    ChannelList msgListeners_AllMsgs_;
+    ChannelList msgListeners_Unsolicited_;
+    // Receive buffer of the frame reader (used by the transceiver thread only).
+    std::string _jsonReceived;
+    std::atomic<bool> threadRunning_{false};
+    std::atomic<bool> usingDataPort_{false};
+    mutable std::mutex fieldMutex_;  // guards the shared references and texts below
+    std::shared_ptr<IComm> commToPtr_;
+    std::atomic<long> commType_;
+    ChannelTable solicitedListenerTable_;
+    std::shared_ptr<Conduit> msgOut_;
+    std::shared_ptr<Conduit> MsgsFromPtr_;
+    std::string solicitedUnsolicitedMsg_;
+    std::atomic<long> iMsgCount_{0};
+    std::vector<std::string> solicitedUnsolicitedMsgEx_;
+    // Serialises requests: one exchange on the link at a time.
+    std::mutex requestMutex_;
+    // Serialises start and stop.
+    std::mutex threadMutex_;
+};
+
+}  // namespace tarnkit

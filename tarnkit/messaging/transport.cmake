@@ -1,0 +1,3 @@
+tarnkit_area(transport
+  SOURCES JsonComm.cpp
+  DEPS tarnkit_messaging tarnkit_connections)
