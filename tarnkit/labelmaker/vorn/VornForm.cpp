@@ -1,0 +1,97 @@
+#include "tarnkit/labelmaker/vorn/VornForm.h"
+
+#include "tarnkit/labelmaker/units/Defaults.h"
+#include "tarnkit/labelmaker/vorn/VORN.h"
+#include "tarnkit/labelmaker/vorn/VornBarcode1D.h"
+#include "tarnkit/labelmaker/vorn/VornCmd.h"
+#include "tarnkit/labelmaker/vorn/VornConstants.h"
+#include "tarnkit/labelmaker/vorn/VornFraming.h"
+#include "tarnkit/labelmaker/vorn/VornShapes.h"
+#include "tarnkit/support/Exception.h"
+#include "tarnkit/support/Numbers.h"
+
+namespace tarnkit {
+
+namespace {
+// The font the form header selects; text commands set their own afterwards.
+const char* const kHeaderFont = "1";
+
+std::int32_t defaultDpi() { return saturatingTruncate(Defaults::printerResolution()->dotsPerInch()); }
+}  // namespace
+
+Scale::Scale(long units, std::int32_t horizontalDPI, std::int32_t verticalDPI)
+    : horzResolution_(horizontalDPI), vertResolution_(horizontalDPI), units_(units) {
+    if (horizontalDPI != verticalDPI) {
+        throw Exception("InvalidArgumentException", "The values of horzDpi and vertDpi in VORN must be the same");
+    }
+}
+
+std::string Scale::description() const {
+    VornCmd cmd(false, "REM SCALE", "");
+    cmd.clearParameterLines();
+    auto line = cmd.getNewParameterLineWithStartOfLine(VORNLineTerminator, VORNLineTerminator);
+    line->setPrefix("");
+    line->parameters() = {formatInt(vertResolution_), formatInt(horzResolution_)};
+    return cmd.description();
+}
+
+void VornForm::addVornObject(std::shared_ptr<ILabelObject> object) {
+    if (!object) throw Exception("InvalidArgument", "One or more required arguments is null or empty.");
+    vornObjects_.push_back(std::move(object));
+}
+
+void VornForm::rawContent(const std::string& content) {
+    vornObjects_.push_back(std::make_shared<RawText>(VORNLineTerminator + content + VORNLineTerminator));
+}
+
+void VornForm::scaleWithUnits(long units, std::int32_t horzRes, std::int32_t vertRes) {
+    addVornObject(std::make_shared<Scale>(units, horzRes, vertRes));
+}
+
+void VornForm::boxWithLineThickness(std::int32_t lineThickness, std::int32_t startRow, std::int32_t startCol,
+                                    std::int32_t endRow, std::int32_t endCol) {
+    addVornObject(std::make_shared<Box>(lineThickness, startRow, startCol, endRow, endCol));
+}
+
+void VornForm::lineWithLineThickness(std::int32_t lineThickness, std::int32_t startRow, std::int32_t startCol,
+                                     std::int32_t endRow, std::int32_t endCol) {
+    addVornObject(std::make_shared<Line>(lineThickness, startRow, startCol, endRow, endCol));
+}
+
+void VornForm::barcode1DWithType(long type, std::int32_t startRow, std::int32_t startCol,
+                                 const std::string& bcdData) {
+    addVornObject(std::make_shared<Barcode1D>(type, startRow, startCol, bcdData));
+}
+
+void VornForm::barcode1DWithSetup(const Barcode1DProperties& setup, std::int32_t startRow, std::int32_t startCol,
+                                  const std::string& bcdData) {
+    addVornObject(std::make_shared<Barcode1D>(setup, startRow, startCol, bcdData));
+}
+
+std::string VornForm::getAsString() const {
+    const std::string name = checkVornField("Name", name_);
+    const std::string eol = VORNLineTerminator;
+    const auto font = VORN::builtInFontSizeForFontName(kHeaderFont);
+    const char frame = VORNDataFrameChar;
+    std::string out;
+    out += "REM " + name + " FORM BEGIN" + eol;
+    out += "CLS" + eol;
+    out += "DPI = " + formatInt(defaultDpi()) + eol;
+    out += std::string("FONT$ = ") + frame + kHeaderFont + frame + eol;
+    out += "FH = " + formatInt(font[0]) + eol;
+    out += "FV = " + formatInt(font[1]) + eol;
+    for (const auto& object : vornObjects_) {
+        if (object) out += object->description();
+    }
+    out += "PRINT 1" + eol;
+    out += "REM " + name + " FORM END" + eol;
+    return out;
+}
+
+Label::Label(std::string name)
+    : form_(std::make_shared<VornForm>(std::move(name))),
+      scale_(std::make_shared<Scale>(0, defaultDpi(), defaultDpi())) {
+    addObject(scale_);
+}
+
+}  // namespace tarnkit
