@@ -1,0 +1,130 @@
+#include "pyrt/Class.h"
+
+namespace pyrt {
+
+ClassBuilder::ClassBuilder(PyObject* globals, const char* name, const char* qualname)
+    : globals_(globals), name_(name), qualname_(qualname ? qualname : name) {}
+
+ClassBuilder& ClassBuilder::base(PyObject* cls) {
+    bases_.push_back(Ref::borrow(cls));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::keyword(const char* name, PyObject* value) {
+    keywords_.emplace_back(name, Ref::borrow(value));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::doc(const char* text) {
+    doc_ = str(text);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::annotation(const char* name, const char* text) {
+    annotations_.emplace_back(name, str(text));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::attr(const char* name, PyObject* value) {
+    body_.emplace_back(name, Ref::borrow(value));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::attr(const char* name, const char* annotation, PyObject* value) {
+    this->annotation(name, annotation);
+    return attr(name, value);
+}
+
+Ref ClassBuilder::makeMethod(const Signature& signature, Body body,
+                             std::initializer_list<PyObject*> defaults) {
+    std::string qualname = qualname_ + "." + signature.name;
+    return function(globals_, signature, body, defaults, qualname.c_str());
+}
+
+ClassBuilder& ClassBuilder::method(const Signature& signature, Body body,
+                                   std::initializer_list<PyObject*> defaults) {
+    body_.emplace_back(signature.name, makeMethod(signature, body, defaults));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::staticMethod(const Signature& signature, Body body,
+                                         std::initializer_list<PyObject*> defaults) {
+    Ref f = makeMethod(signature, body, defaults);
+    body_.emplace_back(signature.name, Ref::steal(PyStaticMethod_New(f.get())));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::classMethod(const Signature& signature, Body body,
+                                        std::initializer_list<PyObject*> defaults) {
+    Ref f = makeMethod(signature, body, defaults);
+    body_.emplace_back(signature.name, Ref::steal(PyClassMethod_New(f.get())));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::abstractMethod(const Signature& signature, Body body,
+                                           std::initializer_list<PyObject*> defaults) {
+    Ref f = makeMethod(signature, body, defaults);
+    Ref mark = attribute("abc", "abstractmethod");
+    body_.emplace_back(signature.name, call(mark.get(), {f.get()}));
+    return *this;
+}
+
+// exec_body of types.new_class: fills the namespace as a class statement's body does.
+PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
+    auto* self = static_cast<ClassBuilder*>(PyCapsule_GetPointer(capsule, nullptr));
+    if (!self) return nullptr;
+    try {
+        PyObject* moduleName = PyDict_GetItemString(self->globals_, "__name__");
+        if (moduleName) check(PyObject_SetItem(ns, str("__module__").get(), moduleName));
+        check(PyObject_SetItem(ns, str("__qualname__").get(), str(self->qualname_).get()));
+        if (self->doc_) check(PyObject_SetItem(ns, str("__doc__").get(), self->doc_.get()));
+        if (!self->annotations_.empty()) {
+            Ref annotations = Ref::steal(PyDict_New());
+            for (const auto& [name, text] : self->annotations_) {
+                check(PyDict_SetItemString(annotations.get(), name.c_str(), text.get()));
+            }
+            check(PyObject_SetItem(ns, str("__annotations__").get(), annotations.get()));
+        }
+        for (const auto& [name, value] : self->body_) {
+            check(PyObject_SetItem(ns, str(name).get(), value.get()));
+        }
+        Py_RETURN_NONE;
+    } catch (...) {
+        detail::setFromCurrentException();
+        return nullptr;
+    }
+}
+
+Ref ClassBuilder::build() {
+    static PyMethodDef execDef = {"exec_body", reinterpret_cast<PyCFunction>(execBody), METH_O, nullptr};
+    Ref capsule = Ref::steal(PyCapsule_New(this, nullptr, nullptr));
+    Ref exec = Ref::steal(PyCFunction_New(&execDef, capsule.get()));
+    Ref bases = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(bases_.size())));
+    for (std::size_t i = 0; i < bases_.size(); ++i) {
+        PyTuple_SET_ITEM(bases.get(), static_cast<Py_ssize_t>(i), Ref(bases_[i]).release());
+    }
+    Ref keywords = Ref::steal(PyDict_New());
+    for (const auto& [name, value] : keywords_) {
+        check(PyDict_SetItemString(keywords.get(), name.c_str(), value.get()));
+    }
+    Ref newClass = attribute("types", "new_class");
+    return call(newClass.get(), {str(name_).get(), bases.get(), keywords.get(), exec.get()});
+}
+
+Ref dataclass(PyObject* cls, std::initializer_list<std::pair<const char*, PyObject*>> options) {
+    Ref decorator = attribute("dataclasses", "dataclass");
+    if (options.size() == 0) return call(decorator.get(), {cls});
+    Ref configured = call(decorator.get(), {}, options);
+    return call(configured.get(), {cls});
+}
+
+bool isMember(PyObject* obj, PyObject* enumeration) {
+    return check(PyObject_IsInstance(obj, enumeration)) != 0;
+}
+
+Ref attribute(const char* module, const char* name) {
+    Ref m = Ref::steal(PyImport_ImportModule(module));
+    return getAttr(m.get(), name);
+}
+
+}  // namespace pyrt

@@ -1,0 +1,99 @@
+#include "pyrt/Module.h"
+
+#include <string>
+
+namespace pyrt {
+namespace {
+
+// What IMPORT_FROM does: the attribute, else the submodule already in sys.modules, else
+// ImportError with the interpreter's text.
+Ref fromModule(PyObject* module, const char* name) {
+    PyObject* value = PyObject_GetAttrString(module, name);
+    if (value) return Ref::steal(value);
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
+    PyErr_Clear();
+
+    Ref moduleName = Ref::maybe(PyObject_GetAttrString(module, "__name__"));
+    if (!moduleName) PyErr_Clear();
+    if (moduleName && PyUnicode_Check(moduleName.get())) {
+        Ref full = Ref::steal(PyUnicode_FromFormat("%U.%s", moduleName.get(), name));
+        PyObject* loaded = PyImport_GetModule(full.get());
+        if (loaded) return Ref::steal(loaded);
+        if (PyErr_Occurred()) throw Error{};
+    }
+    Ref shown = moduleName ? moduleName : str("<unknown module name>");
+    Ref file = Ref::maybe(PyModule_Check(module) ? PyModule_GetFilenameObject(module) : nullptr);
+    if (!file) {
+        PyErr_Clear();
+        file = str("unknown location");
+    }
+    Ref spec = Ref::maybe(PyObject_GetAttrString(module, "__spec__"));
+    bool initializing = false;
+    if (spec && spec.get() != Py_None) {
+        Ref flag = Ref::maybe(PyObject_GetAttrString(spec.get(), "_initializing"));
+        initializing = flag && PyObject_IsTrue(flag.get()) > 0;
+    }
+    PyErr_Clear();
+    Ref message = Ref::steal(
+        initializing
+            ? PyUnicode_FromFormat("cannot import name '%s' from partially initialized module %R "
+                                   "(most likely due to a circular import) (%S)",
+                                   name, shown.get(), file.get())
+            : PyUnicode_FromFormat("cannot import name '%s' from %R (%S)", name, shown.get(), file.get()));
+    PyErr_SetImportError(message.get(), moduleName ? moduleName.get() : nullptr,
+                         file.get());
+    throw Error{};
+}
+
+Ref importModule(PyObject* globals, const char* module, std::initializer_list<const char*> names,
+                 int level) {
+    Ref fromlist = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(names.size())));
+    Py_ssize_t i = 0;
+    for (const char* n : names) PyTuple_SET_ITEM(fromlist.get(), i++, str(n).release());
+    Ref moduleName = str(module);
+    return Ref::steal(PyImport_ImportModuleLevelObject(moduleName.get(), globals, nullptr,
+                                                       fromlist.get(), level));
+}
+
+}  // namespace
+
+Module::Module(PyObject* module) : module_(module), globals_(check(PyModule_GetDict(module))) {}
+
+Ref Module::import(const char* name) {
+    Ref top = Ref::steal(PyImport_ImportModuleLevel(name, globals_, nullptr, nullptr, 0));
+    std::string bound(name);
+    bound = bound.substr(0, bound.find('.'));
+    add(bound.c_str(), top.get());
+    return top;
+}
+
+void Module::importFrom(const char* module, std::initializer_list<const char*> names, int level) {
+    Ref from = importModule(globals_, module, names, level);
+    for (const char* n : names) add(n, fromModule(from.get(), n).get());
+}
+
+void Module::add(const char* name, PyObject* value) {
+    check(PyDict_SetItemString(globals_, name, value));
+}
+
+void Module::def(const Signature& signature, Body body, std::initializer_list<PyObject*> defaults) {
+    add(signature.name, function(globals_, signature, body, defaults).get());
+}
+
+Ref importName(PyObject* globals, const char* module, const char* name, int level) {
+    Ref from = importModule(globals, module, {name}, level);
+    return fromModule(from.get(), name);
+}
+
+int runExec(PyObject* module, void (*exec)(Module&)) {
+    try {
+        Module m(module);
+        exec(m);
+        return 0;
+    } catch (...) {
+        detail::setFromCurrentException();
+        return -1;
+    }
+}
+
+}  // namespace pyrt

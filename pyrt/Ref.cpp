@@ -1,0 +1,188 @@
+#include "pyrt/Ref.h"
+
+#include <exception>
+#include <new>
+#include <vector>
+
+namespace pyrt {
+
+Ref str(std::string_view text) {
+    return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+}
+
+Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+
+Ref tuple(std::initializer_list<PyObject*> items) {
+    Ref t = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+    Py_ssize_t i = 0;
+    for (PyObject* item : items) PyTuple_SET_ITEM(t.get(), i++, Py_NewRef(check(item)));
+    return t;
+}
+
+std::string utf8(PyObject* text) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+    if (!data) throw Error{};
+    return std::string(data, static_cast<std::size_t>(size));
+}
+
+Ref getAttr(PyObject* obj, const char* name) { return Ref::steal(PyObject_GetAttrString(obj, name)); }
+
+void setAttr(PyObject* obj, const char* name, PyObject* value) {
+    check(PyObject_SetAttrString(obj, name, value));
+}
+
+Ref call(PyObject* callable, std::initializer_list<PyObject*> args,
+         std::initializer_list<std::pair<const char*, PyObject*>> kwargs) {
+    std::vector<PyObject*> stack;
+    stack.reserve(1 + args.size() + kwargs.size());
+    stack.push_back(nullptr);  // room for PY_VECTORCALL_ARGUMENTS_OFFSET
+    for (PyObject* a : args) stack.push_back(a);
+    Ref kwnames;
+    if (kwargs.size() != 0) {
+        kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(kwargs.size())));
+        Py_ssize_t i = 0;
+        for (const auto& [name, value] : kwargs) {
+            PyTuple_SET_ITEM(kwnames.get(), i++, check(PyUnicode_FromString(name)));
+            stack.push_back(value);
+        }
+    }
+    return Ref::steal(PyObject_Vectorcall(callable, stack.data() + 1,
+                                          args.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                          kwnames.get()));
+}
+
+Ref callMethod(PyObject* obj, const char* name, std::initializer_list<PyObject*> args) {
+    Ref method = getAttr(obj, name);
+    return call(method.get(), args);
+}
+
+bool truth(PyObject* obj) { return check(PyObject_IsTrue(obj)) != 0; }
+
+bool equal(PyObject* obj, PyObject* other) {
+    return check(PyObject_RichCompareBool(obj, other, Py_EQ)) != 0;
+}
+
+Ref toStr(PyObject* obj) { return Ref::steal(PyObject_Str(obj)); }
+
+Py_ssize_t length(PyObject* obj) {
+    Py_ssize_t n = PyObject_Length(obj);
+    if (n < 0) throw Error{};
+    return n;
+}
+
+void raise(PyObject* cls, std::string_view message) {
+    Ref text = str(message);
+    Ref exc = call(cls, {text.get()});
+    // As `raise`: an instance of an exception class is raised as it is.
+    if (PyExceptionInstance_Check(exc.get())) {
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.get())), exc.get());
+    } else {
+        PyErr_SetString(PyExc_TypeError, "exceptions must derive from BaseException");
+    }
+    throw Error{};
+}
+
+void fail(PyObject* builtinType, const char* message) {
+    PyErr_SetString(builtinType, message);
+    throw Error{};
+}
+
+Caught Caught::fetch() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback && value) PyException_SetTraceback(value, traceback);
+    return Caught{Ref::maybe(type), Ref::maybe(value), Ref::maybe(traceback)};
+}
+
+bool Caught::matches(PyObject* cls) const { return PyErr_GivenExceptionMatches(type.get(), cls) != 0; }
+
+void Caught::reraise() {
+    PyErr_Restore(type.release(), value.release(), traceback.release());
+    throw Error{};
+}
+
+Ref lookupSpecial(PyObject* obj, const char* name) {
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
+    Ref attr = Ref::maybe(PyObject_GetAttrString(type, name));
+    if (!attr) {
+        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_AttributeError, "%s", name);
+        }
+        throw Error{};
+    }
+    descrgetfunc get = Py_TYPE(attr.get())->tp_descr_get;
+    if (!get) return attr;
+    return Ref::steal(get(attr.get(), obj, type));
+}
+
+namespace detail {
+
+Ref exitWith(PyObject* exitMethod, bool failed) {
+    if (!failed) {
+        call(exitMethod, {Py_None, Py_None, Py_None});
+        return none();
+    }
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    PyObject* outcome = PyObject_CallFunctionObjArgs(exitMethod, type, value,
+                                                     traceback ? traceback : Py_None, nullptr);
+    if (!outcome) {
+        // An exception raised by __exit__ replaces the body's, which becomes its context.
+        PyObject* t2 = nullptr;
+        PyObject* v2 = nullptr;
+        PyObject* tb2 = nullptr;
+        PyErr_Fetch(&t2, &v2, &tb2);
+        PyErr_NormalizeException(&t2, &v2, &tb2);
+        if (v2 != value) {
+            PyException_SetContext(v2, value);  // steals value
+        } else {
+            Py_XDECREF(value);
+        }
+        Py_XDECREF(type);
+        Py_XDECREF(traceback);
+        PyErr_Restore(t2, v2, tb2);
+        throw Error{};
+    }
+    int suppress = PyObject_IsTrue(outcome);
+    Py_DECREF(outcome);
+    if (suppress > 0) {
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+        return none();
+    }
+    if (suppress < 0) {
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+    } else {
+        PyErr_Restore(type, value, traceback);
+    }
+    throw Error{};
+}
+
+void setFromCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const Error&) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+    }
+}
+
+}  // namespace detail
+}  // namespace pyrt

@@ -1,0 +1,141 @@
+#pragma once
+// Owned references to Python objects, and the small set of object operations the modules use.
+//
+// Every helper that can fail throws pyrt::Error with the Python exception left set; the function
+// trampoline (Function.h) and the module initialiser (Module.h) turn it back into a NULL return,
+// so no C++ exception ever crosses the interpreter. All of it runs with the GIL held.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace pyrt {
+
+// Thrown when a Python exception is set; carries nothing itself.
+struct Error {};
+
+// Throws Error when p is NULL (an API call failed), else returns p.
+inline PyObject* check(PyObject* p) {
+    if (!p) throw Error{};
+    return p;
+}
+// Throws Error for the -1 results of the int-returning API calls.
+inline int check(int status) {
+    if (status < 0) throw Error{};
+    return status;
+}
+
+// One strong reference, released by the destructor.
+class Ref {
+public:
+    Ref() = default;
+    Ref(const Ref& other) : p_(Py_XNewRef(other.p_)) {}
+    Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    Ref& operator=(Ref other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~Ref() { Py_XDECREF(p_); }
+
+    // Takes over a new reference; throws Error for NULL.
+    static Ref steal(PyObject* p) { return Ref(check(p)); }
+    // Takes a new reference to a borrowed object; throws Error for NULL.
+    static Ref borrow(PyObject* p) { return Ref(Py_NewRef(check(p))); }
+    // Takes over a new reference that may be NULL without an error (lookups that found nothing).
+    static Ref maybe(PyObject* p) { return Ref(p); }
+
+    PyObject* get() const { return p_; }
+    // Hands the reference to the caller.
+    PyObject* release() { return std::exchange(p_, nullptr); }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    explicit Ref(PyObject* p) : p_(p) {}
+    PyObject* p_ = nullptr;
+};
+
+// Values.
+Ref str(std::string_view text);
+Ref integer(long long value);
+inline Ref none() { return Ref::borrow(Py_None); }
+inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
+Ref tuple(std::initializer_list<PyObject*> items);
+// The UTF-8 text of a str; throws Error (TypeError) for anything else.
+std::string utf8(PyObject* text);
+
+// Attribute access, as obj.name and obj.name = value.
+Ref getAttr(PyObject* obj, const char* name);
+void setAttr(PyObject* obj, const char* name, PyObject* value);
+// Calls, as callable(*args, **kwargs) with kwargs given as name/value pairs.
+Ref call(PyObject* callable, std::initializer_list<PyObject*> args = {},
+         std::initializer_list<std::pair<const char*, PyObject*>> kwargs = {});
+// obj.name(*args)
+Ref callMethod(PyObject* obj, const char* name, std::initializer_list<PyObject*> args = {});
+// bool(obj), with the object's own __bool__ or __len__.
+bool truth(PyObject* obj);
+// obj == other, with the objects' own comparison.
+bool equal(PyObject* obj, PyObject* other);
+// str(obj)
+Ref toStr(PyObject* obj);
+// len(obj)
+Py_ssize_t length(PyObject* obj);
+
+// Raises an exception the way `raise cls(message)` does, and throws Error.
+[[noreturn]] void raise(PyObject* cls, std::string_view message);
+// Sets a built-in exception with a message and throws Error.
+[[noreturn]] void fail(PyObject* builtinType, const char* message);
+
+// The exception being handled, taken out of the interpreter's error indicator (normalised),
+// as an `except` clause holds it.
+struct Caught {
+    Ref type;
+    Ref value;
+    Ref traceback;
+
+    // Takes the current exception; the indicator is clear afterwards.
+    static Caught fetch();
+    // Whether it is an instance of cls (a class or a tuple of classes), as `except cls:` tests.
+    bool matches(PyObject* cls) const;
+    // Sets it again (re-raise) and throws Error.
+    [[noreturn]] void reraise();
+};
+
+// Looks a special method up on the type, binds it to obj (how `with` and the operators find
+// __enter__, __exit__ and the like); throws Error with AttributeError when it is missing.
+Ref lookupSpecial(PyObject* obj, const char* name);
+
+// Runs body inside `with manager:`. __exit__ gets the exception when body raises (and may
+// suppress it, as a with statement lets it), or None three times otherwise.
+template <class Body>
+Ref withBlock(PyObject* manager, Body&& body);
+
+// The exception-state part of withBlock, out of line.
+namespace detail {
+Ref exitWith(PyObject* exitMethod, bool failed);
+// Inside a catch block: leaves a Python exception set for the C++ exception being handled
+// (Error: already set; std::bad_alloc: MemoryError; anything else: RuntimeError).
+void setFromCurrentException() noexcept;
+}
+
+template <class Body>
+Ref withBlock(PyObject* manager, Body&& body) {
+    Ref exit = lookupSpecial(manager, "__exit__");
+    Ref enter = lookupSpecial(manager, "__enter__");
+    Ref entered = call(enter.get());
+    Ref result;
+    try {
+        result = body();
+    } catch (...) {
+        detail::setFromCurrentException();
+        // Returns None when __exit__ suppressed the exception; throws otherwise.
+        return detail::exitWith(exit.get(), true);
+    }
+    detail::exitWith(exit.get(), false);
+    return result;
+}
+
+}  // namespace pyrt

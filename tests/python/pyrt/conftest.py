@@ -1,0 +1,4 @@
+import os
+import sys
+
+sys.path.insert(0, os.environ["PYRT_PROBE_PATH"])
