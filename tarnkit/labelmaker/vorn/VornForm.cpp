@@ -7,6 +7,7 @@
 #include "tarnkit/labelmaker/vorn/VornConstants.h"
 #include "tarnkit/labelmaker/vorn/VornFraming.h"
 #include "tarnkit/labelmaker/vorn/VornShapes.h"
+#include "tarnkit/labelmaker/vorn/VornText.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Numbers.h"
 
@@ -56,6 +57,11 @@ void VornForm::boxWithLineThickness(std::int32_t lineThickness, std::int32_t sta
 void VornForm::lineWithLineThickness(std::int32_t lineThickness, std::int32_t startRow, std::int32_t startCol,
                                      std::int32_t endRow, std::int32_t endCol) {
     addVornObject(std::make_shared<Line>(lineThickness, startRow, startCol, endRow, endCol));
+}
+
+void VornForm::textWithStartRow(std::int32_t startRow, std::int32_t startCol, std::int32_t vertExpand,
+                                std::int32_t horzExpand, const std::string& data) {
+    addVornObject(std::make_shared<Alphanumeric>(startRow, startCol, vertExpand, horzExpand, data));
 }
 
 void VornForm::barcode1DWithType(long type, std::int32_t startRow, std::int32_t startCol,

@@ -57,6 +57,8 @@ public:
                               std::int32_t endRow, std::int32_t endCol);
     void lineWithLineThickness(std::int32_t lineThickness, std::int32_t startRow, std::int32_t startCol,
                                std::int32_t endRow, std::int32_t endCol);
+    void textWithStartRow(std::int32_t startRow, std::int32_t startCol, std::int32_t vertExpand,
+                          std::int32_t horzExpand, const std::string& data);
     void barcode1DWithType(long type, std::int32_t startRow, std::int32_t startCol, const std::string& bcdData);
     void barcode1DWithSetup(const Barcode1DProperties& setup, std::int32_t startRow, std::int32_t startCol,
                             const std::string& bcdData);
