@@ -3,4 +3,4 @@
 tarnkit_area(stackwright
   SOURCES Stackwright.cpp StackwrightTables.cpp SymbolPatterns.cpp Settings.cpp Charset.cpp
           Compaction.cpp ErrorCorrection.cpp SymbolLayout.cpp
-  DEPS tarnkit_support)
+  DEPS tarnkit_support tarnkit_units)
