@@ -1,0 +1,3 @@
+tarnkit_area(framing
+  SOURCES FrameCutter.cpp
+  DEPS tarnkit_support)
