@@ -1,3 +1,3 @@
 tarnkit_area(transport
-  SOURCES JsonComm.cpp
+  SOURCES JsonComm.cpp JsonConnection.cpp JsonCommController.cpp Setting.cpp SettingsReadWrite.cpp
   DEPS tarnkit_messaging tarnkit_connections)

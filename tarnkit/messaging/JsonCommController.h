@@ -1,0 +1,49 @@
+#pragma once
+// The process-wide registry of shared management connections: one JsonConnection per
+// descriptor text (compared exactly), counted by its users and closed with the last one.
+//
+// Safe from any thread. Opening a new connection's link and closing a released one happen
+// outside the registry lock, so a slow printer never holds up other descriptors.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/JsonConnection.h"
+
+namespace tarnkit {
+
+class JsonCommController {
+public:
+    using ConnectionTable = std::map<std::string, std::shared_ptr<JsonConnection>>;
+
+    // The one registry of the process, made on first use.
+    static std::shared_ptr<JsonCommController> sharedInstance();
+
+    JsonCommController() = default;
+    JsonCommController(const JsonCommController&) = delete;
+    JsonCommController& operator=(const JsonCommController&) = delete;
+
+    // The shared transport of the descriptor ("host" or "host:port"), its link open; a new
+    // connection on first use, otherwise one more user. Always returns a transport.
+    std::shared_ptr<JsonComm> createMgmtCommWithCommDescriptor(const std::string& descriptor);
+    // One user less; at none the connection is disposed (its link closed) and removed.
+    void releaseMgmtCommWithCommDescriptor(const std::string& descriptor);
+    // 0 for a descriptor not in the table.
+    long userCountForCommDescriptor(const std::string& descriptor) const;
+    long connectionCount() const;
+    std::vector<std::string> descriptors() const;
+
+    ConnectionTable activeComms() const;
+    void setActiveComms(ConnectionTable table);
+
+private:
+    mutable std::mutex mutex_;
+    ConnectionTable activeComms_;
+};
+
+}  // namespace tarnkit
