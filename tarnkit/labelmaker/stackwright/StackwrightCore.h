@@ -133,6 +133,7 @@ void setImageWidthAndHeight(EncoderState& s);
 
 // --- Matrix and pixels.
 const ModuleMatrix& createBarcodeMatrix(EncoderState& s);
+// Adds the bars of one codeword's symbol character at the module `column` of the row.
 void codewordToModules(std::int32_t row, std::int32_t column, std::int32_t codeword, ModuleMatrix& matrix);
 PixelImage convertBarcodeMatrixToPixels(EncoderState& s);
 

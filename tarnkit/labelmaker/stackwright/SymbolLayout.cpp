@@ -34,11 +34,12 @@ void writePattern(std::uint8_t* at, const char* pattern) {
     for (; *pattern; ++pattern, ++at) *at = *pattern == '1';
 }
 
+// Adds the bars of one symbol character (module 0, the pattern's set bits); spaces are left as
+// they are, so module 16 keeps the space of a fresh row.
 void putCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
     const std::uint16_t bits = kSymbolPatterns[static_cast<std::size_t>(row % 3)][static_cast<std::size_t>(codeword)];
     at[0] = 1;
-    for (int i = 1; i <= 15; ++i) at[i] = (bits >> (15 - i)) & 1;
-    at[16] = 0;
+    for (int i = 1; i <= 15; ++i) at[i] |= (bits >> (15 - i)) & 1;
 }
 
 [[noreturn]] void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }

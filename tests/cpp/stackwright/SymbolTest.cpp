@@ -266,6 +266,16 @@ TEST(StackwrightMatrix, HelpersStayInsideTheMatrix) {
     EXPECT_THROW(s.codewordToModules(0, 0, 929, m), Exception);
     EXPECT_THROW(s.codewordToModules(0, 0, -1, m), Exception);
     s.codewordToModules(0, m.columns - 17, 928, m);
+
+    // One character on a blank row; a second one on top only adds bars.
+    ModuleMatrix blank;
+    blank.rows = 1;
+    blank.columns = 17;
+    blank.modules.assign(17, 0);
+    s.codewordToModules(0, 0, 0, blank);
+    EXPECT_EQ(rowText(blank, 0, 0, 17), "11101010111000000");
+    s.codewordToModules(0, 0, 1, blank);  // 11110101011110000
+    EXPECT_EQ(rowText(blank, 0, 0, 17), "11111111111110000");
     ModuleMatrix broken;
     broken.rows = 5;
     broken.columns = 100;
