@@ -21,13 +21,13 @@ constexpr TextTable makeTextTable(std::initializer_list<int> characters) {
 }  // namespace
 
 // ISO/IEC 15438, text compaction character values (values 27..29 are latches and shifts).
-const TextTable kTextUpper = makeTextTable({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K',
+constinit const TextTable kTextUpper = makeTextTable({'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K',
     'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', ' '});
-const TextTable kTextLower = makeTextTable({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k',
+constinit const TextTable kTextLower = makeTextTable({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k',
     'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', ' '});
-const TextTable kTextMixed = makeTextTable({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '&',
+constinit const TextTable kTextMixed = makeTextTable({'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '&',
     '\r', '\t', ',', ':', '#', '-', '.', '$', '/', '+', '%', '*', '=', '^', -1, ' '});
-const TextTable kTextPunct = makeTextTable({';', '<', '>', '@', '[', '\\', ']', '_', '`', '~', '!',
+constinit const TextTable kTextPunct = makeTextTable({';', '<', '>', '@', '[', '\\', ']', '_', '`', '~', '!',
     '\r', '\t', ',', ':', '\n', '-', '.', '$', '/', '"', '|', '*', '(', ')', '?', '{', '}', '\''});
 
 }  // namespace stackwright

@@ -51,12 +51,14 @@ TEST(StackwrightErrorCorrection, StandardExample) {
 }
 
 TEST(StackwrightErrorCorrection, StandardExampleAsSymbol) {
-    // The same codewords drawn in one column of 9 rows: every character reads back.
+    // The text of the example encodes to those codewords; on one column the symbol has 9 rows and
+    // every character reads back.
     Stackwright s;
-    s.setDataCodewords({0, 453, 178, 121, 239});
-    s.setErrorCorrection(ErrorCorrectionLevel::LEVEL_1);
-    s.SetErrorCorrectionLevel();
-    s.SetDataRowsAndColumnsWithDataRows(9, 1);
+    s.SetErrorCorrection(ErrorCorrectionLevel::LEVEL_1);
+    s.SetDefaultDataColumns(1);
+    s.encodeWithStringData("PDF417");
+    EXPECT_EQ(s.dataCodewords(), (Codewords{0, 453, 178, 121, 239}));
+    EXPECT_EQ(s.dataRows(), 9);
     const ModuleMatrix& m = s.createBarcodeMatrix();
     Codewords read;
     for (std::int32_t r = 0; r < 9; ++r) read.push_back(readCodeword(m, r, 34));

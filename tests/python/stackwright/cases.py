@@ -107,6 +107,7 @@ ROUND_TRIP = TEXTS + DIGITS + BYTES + CHARSET_CASES + LEVELS + COLUMNS + CONTROL
 ZINT = [Case("zint_%d" % i, text.encode(), level=level, columns=columns)
         for i, (text, level, columns) in enumerate([
             ("ABCDEFGHIJ", 2, 3),
+            ("PDF417", 1, 1),
             ("HELLO WORLD", 1, 2),
             ("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG", 3, 4),
             ("PDF ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 1),
