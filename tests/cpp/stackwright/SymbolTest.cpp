@@ -196,6 +196,9 @@ TEST(StackwrightSize, SetDataRows) {
     Stackwright s = withDataCodewords(98);  // total 100
     s.SetDataRows(10);
     EXPECT_EQ(s.dataColumns(), 10);
+    s.createBarcodeMatrix();
+    s.SetDataRowsAndColumnsWithDataRows(10, 10);  // the size it has: the matrix stays
+    EXPECT_NE(s.pdf417BarcodeMatrix(), nullptr);
     s.SetDataRows(200);
     EXPECT_EQ(s.dataColumns(), 1);
     EXPECT_THROW(s.SetDataRows(0), Exception);

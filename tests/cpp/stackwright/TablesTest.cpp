@@ -12,14 +12,12 @@ namespace {
 
 TEST(StackwrightTables, SymbolCharactersHaveTheStandardStructure) {
     const auto& table = StackwrightTables::codewordTable();
-    std::set<std::uint32_t> all;
     for (int k = 0; k < 3; ++k) {
         std::set<std::uint16_t> cluster;
         for (int cw = 0; cw < 929; ++cw) {
             const std::uint16_t entry = table[k][cw];
             ASSERT_LT(entry, 32768);
             cluster.insert(entry);
-            all.insert(entry | (k << 16));
             // Modules 0..16: bar, 15 stored modules, space.
             const std::uint32_t modules = (1u << 16) | (static_cast<std::uint32_t>(entry) << 1);
             std::vector<int> widths;
@@ -41,7 +39,6 @@ TEST(StackwrightTables, SymbolCharactersHaveTheStandardStructure) {
         }
         EXPECT_EQ(cluster.size(), 929u);
     }
-    EXPECT_EQ(all.size(), 3u * 929u);
     // Anchors.
     EXPECT_EQ(table[0][0], 27360);
     EXPECT_EQ(table[0][900], 1586);
@@ -52,7 +49,7 @@ TEST(StackwrightTables, SymbolCharactersHaveTheStandardStructure) {
 }
 
 TEST(StackwrightTables, SymbolCharactersAreUnique) {
-    // Together with the widths above: 2787 distinct characters, each of its own cluster.
+    // No character stands in two clusters either: 2787 distinct patterns.
     const auto& table = StackwrightTables::codewordTable();
     std::set<std::uint16_t> patterns;
     for (const auto& cluster : table) patterns.insert(cluster.begin(), cluster.end());
