@@ -1,6 +1,6 @@
 # tarnkit_sample(<name> <source>): one console sample. The samples load their outside libraries
-# at run time by file name; they find them beside themselves (RUNPATH $ORIGIN), where the build
-# puts the stand-ins, or wherever LD_LIBRARY_PATH points first.
+# at run time by file name, beside themselves first (where the build puts the stand-ins), then
+# on the shared-object search path.
 include_guard(GLOBAL)
 
 function(tarnkit_sample name source)
@@ -8,7 +8,6 @@ function(tarnkit_sample name source)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Example/common)
   target_link_libraries(${name} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
   set_target_properties(${name} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/samples
-    BUILD_RPATH "\$ORIGIN")
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/samples)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

@@ -1,7 +1,7 @@
 // The few platform calls of the samples: loading a library by file name, looking a function up
 // by name, unloading, and asking whether a key is waiting. The Windows loader and console on
 // Windows; dlopen/dlsym/dlclose and termios on Linux, where "Linkpak.dll" is loaded as
-// "libLinkpak.so" from the usual shared-object search path.
+// "libLinkpak.so" from the program's folder or else the usual shared-object search path.
 #pragma once
 
 #if defined(_WIN32)
@@ -52,9 +52,18 @@ inline std::string sharedObjectName(std::string fileName)
     return "lib" + fileName + ".so";
 }
 
+// As the Windows loader does, the program's own folder first, then the usual search path.
 inline Library loadNarrow(const char* fileName)
 {
-    return dlopen(sharedObjectName(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string name = sharedObjectName(fileName);
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string beside(self, static_cast<size_t>(length));
+        beside = beside.substr(0, beside.rfind('/') + 1) + name;
+        if (access(beside.c_str(), F_OK) == 0) return dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 inline Library loadWide(const wchar_t* fileName)
