@@ -3,6 +3,7 @@
 #include "tarnkit/labelmaker/units/Defaults.h"
 #include "tarnkit/labelmaker/vorn/VORN.h"
 #include "tarnkit/labelmaker/vorn/VornBarcode1D.h"
+#include "tarnkit/labelmaker/vorn/VornBarcode2D.h"
 #include "tarnkit/labelmaker/vorn/VornCmd.h"
 #include "tarnkit/labelmaker/vorn/VornConstants.h"
 #include "tarnkit/labelmaker/vorn/VornFraming.h"
@@ -72,6 +73,16 @@ void VornForm::barcode1DWithType(long type, std::int32_t startRow, std::int32_t 
 void VornForm::barcode1DWithSetup(const Barcode1DProperties& setup, std::int32_t startRow, std::int32_t startCol,
                                   const std::string& bcdData) {
     addVornObject(std::make_shared<Barcode1D>(setup, startRow, startCol, bcdData));
+}
+
+void VornForm::barcode2DWithType(long type, std::int32_t startRow, std::int32_t startCol,
+                                 const std::string& bcdData) {
+    addVornObject(std::make_shared<Barcode2D>(type, startRow, startCol, bcdData));
+}
+
+void VornForm::barcode2DWithSetup(const Barcode2DProperties& setup, std::int32_t startRow, std::int32_t startCol,
+                                  const std::string& bcdData) {
+    addVornObject(std::make_shared<Barcode2D>(setup, startRow, startCol, bcdData));
 }
 
 std::string VornForm::getAsString() const {

@@ -16,6 +16,7 @@
 namespace tarnkit {
 
 class Barcode1DProperties;
+class Barcode2DProperties;
 
 // "REM SCALE vert,horz": the printer resolution the form was laid out for.
 class Scale : public ILabelObject {
@@ -61,6 +62,10 @@ public:
                           std::int32_t horzExpand, const std::string& data);
     void barcode1DWithType(long type, std::int32_t startRow, std::int32_t startCol, const std::string& bcdData);
     void barcode1DWithSetup(const Barcode1DProperties& setup, std::int32_t startRow, std::int32_t startCol,
+                            const std::string& bcdData);
+
+    void barcode2DWithType(long type, std::int32_t startRow, std::int32_t startCol, const std::string& bcdData);
+    void barcode2DWithSetup(const Barcode2DProperties& setup, std::int32_t startRow, std::int32_t startCol,
                             const std::string& bcdData);
 
     std::string getAsString() const;
