@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <utility>
 
@@ -103,6 +104,26 @@ struct Caught {
     // Sets it again (re-raise) and throws Error.
     [[noreturn]] void reraise();
 };
+
+// Runs f with the GIL released (f must not touch Python objects), and takes the GIL back
+// before returning or rethrowing what f threw.
+template <class F>
+auto withoutGil(F&& f) -> decltype(f()) {
+    PyThreadState* state = PyEval_SaveThread();
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            PyEval_RestoreThread(state);
+        } else {
+            auto result = f();
+            PyEval_RestoreThread(state);
+            return result;
+        }
+    } catch (...) {
+        PyEval_RestoreThread(state);
+        throw;
+    }
+}
 
 // Looks a special method up on the type, binds it to obj (how `with` and the operators find
 // __enter__, __exit__ and the like); throws Error with AttributeError when it is missing.

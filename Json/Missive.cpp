@@ -1,0 +1,314 @@
+// Quorvi.Json.Missive: the package's bridge to the C++ JSON transport, for ProfileStore.
+//
+// It offers the transport (JsonComm over a TcpComm link), the process-wide connection registry
+// (JsonCommController), the request envelope (JsonStringBuilder), the link kinds (CommType) and
+// the lookups (KeyScanner, the package's own module), all over the library linked statically.
+// Blocking calls release the GIL; a request waits in slices so that Ctrl-C interrupts it.
+
+#include "pyrt/Class.h"
+#include "pyrt/Module.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarnkit/connections/IComm.h"
+#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/JsonCommController.h"
+#include "tarnkit/messaging/JsonStringBuilder.h"
+#include "tarnkit/support/Clock.h"
+#include "tarnkit/support/Exception.h"
+
+using pyrt::Call;
+using pyrt::Ref;
+
+namespace {
+
+// --- C++ objects held by Python instances ----------------------------------------------------
+
+constexpr const char* kLinkCapsule = "Quorvi.Json.Missive.TcpComm";
+constexpr const char* kCommCapsule = "Quorvi.Json.Missive.JsonComm";
+constexpr const char* kRegistryCapsule = "Quorvi.Json.Missive.JsonCommController";
+
+template <class T>
+void releaseCapsule(PyObject* capsule) {
+    delete static_cast<std::shared_ptr<T>*>(PyCapsule_GetPointer(capsule, PyCapsule_GetName(capsule)));
+}
+
+// Stores a shared reference in the instance attribute `attribute`.
+template <class T>
+void hold(PyObject* self, const char* attribute, const char* name, std::shared_ptr<T> object) {
+    auto* box = new std::shared_ptr<T>(std::move(object));
+    PyObject* capsule = PyCapsule_New(box, name, releaseCapsule<T>);
+    if (!capsule) {
+        delete box;
+        throw pyrt::Error{};
+    }
+    pyrt::setAttr(self, attribute, Ref::steal(capsule).get());
+}
+
+template <class T>
+std::shared_ptr<T> held(PyObject* self, const char* attribute, const char* name) {
+    Ref capsule = pyrt::getAttr(self, attribute);
+    auto* box = static_cast<std::shared_ptr<T>*>(PyCapsule_GetPointer(capsule.get(), name));
+    if (!box) throw pyrt::Error{};
+    return *box;
+}
+
+std::optional<std::string> optionalText(PyObject* value) {
+    if (value == Py_None) return std::nullopt;
+    return pyrt::utf8(value);
+}
+
+// --- Requests that Ctrl-C can interrupt ------------------------------------------------------
+
+// A request's worker thread, left running when the caller was interrupted; joined at exit.
+std::mutex strayMutex;
+std::vector<std::thread> strays;
+
+void joinStrays() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(strayMutex);
+        threads.swap(strays);
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::optional<std::string> reply;
+    std::exception_ptr error;
+};
+
+std::optional<std::string> interruptibleRequest(std::shared_ptr<tarnkit::JsonComm> comm, std::string frame,
+                                                std::int32_t timeout) {
+    auto pending = std::make_shared<Pending>();
+    std::thread worker([comm, frame = std::move(frame), timeout, pending] {
+        std::optional<std::string> reply;
+        std::exception_ptr error;
+        try {
+            reply = comm->sendAndWaitForResponse(frame, timeout);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(pending->mutex);
+        pending->reply = std::move(reply);
+        pending->error = error;
+        pending->finished = true;
+        pending->done.notify_all();
+    });
+    for (;;) {
+        bool finished = pyrt::withoutGil([&] {
+            std::unique_lock<std::mutex> lock(pending->mutex);
+            return pending->done.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->finished; });
+        });
+        if (finished) break;
+        if (PyErr_CheckSignals() < 0) {
+            std::lock_guard<std::mutex> lock(strayMutex);
+            strays.push_back(std::move(worker));
+            throw pyrt::Error{};
+        }
+    }
+    pyrt::withoutGil([&] { worker.join(); });
+    if (pending->error) std::rethrow_exception(pending->error);
+    return pending->reply;
+}
+
+// --- TcpComm ---------------------------------------------------------------------------------
+
+Ref linkInit(const Call& c) {
+    std::string host = pyrt::utf8(c[1]);
+    unsigned long long port = PyLong_AsUnsignedLongLong(c[2]);
+    if (port == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw pyrt::Error{};
+    auto link = tarnkit::TcpComm::withIPAddress(host, port);
+    if (!link) {
+        PyErr_Format(PyExc_ValueError, "Invalid descriptor format: %U", c[1]);
+        throw pyrt::Error{};
+    }
+    hold(c[0], "_link", kLinkCapsule, link);
+    return pyrt::none();
+}
+
+Ref linkOpen(const Call& c) {
+    auto link = held<tarnkit::TcpComm>(c[0], "_link", kLinkCapsule);
+    pyrt::withoutGil([&] { link->open(); });
+    return pyrt::none();
+}
+
+Ref linkClose(const Call& c) {
+    auto link = held<tarnkit::TcpComm>(c[0], "_link", kLinkCapsule);
+    pyrt::withoutGil([&] { link->close(); });
+    return pyrt::none();
+}
+
+Ref linkIsConnected(const Call& c) {
+    auto link = held<tarnkit::TcpComm>(c[0], "_link", kLinkCapsule);
+    return pyrt::boolean(pyrt::withoutGil([&] { return link->isConnected(); }));
+}
+
+// --- JsonComm --------------------------------------------------------------------------------
+
+// A Python JsonComm around a transport, made without running __init__.
+Ref wrapComm(const Call& c, std::shared_ptr<tarnkit::JsonComm> comm) {
+    Ref cls = c.global("JsonComm");
+    Ref obj = pyrt::callMethod(cls.get(), "__new__", {cls.get()});
+    hold(obj.get(), "_comm", kCommCapsule, std::move(comm));
+    return obj;
+}
+
+Ref commInit(const Call& c) {
+    std::shared_ptr<tarnkit::IComm> link;
+    if (c[1] != Py_None) {
+        Ref linkClass = c.global("TcpComm");
+        if (!pyrt::check(PyObject_IsInstance(c[1], linkClass.get()))) {
+            pyrt::fail(PyExc_TypeError, "connection must be a TcpComm or None");
+        }
+        link = held<tarnkit::TcpComm>(c[1], "_link", kLinkCapsule);
+    }
+    Ref kinds = c.global("CommType");
+    Ref kind = pyrt::isMember(c[2], kinds.get()) ? pyrt::getAttr(c[2], "value") : Ref::borrow(c[2]);
+    long commType = PyLong_AsLong(kind.get());
+    if (commType == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    hold(c[0], "_comm", kCommCapsule, std::make_shared<tarnkit::JsonComm>(link, commType));
+    return pyrt::none();
+}
+
+Ref commSendAndWait(const Call& c) {
+    auto comm = held<tarnkit::JsonComm>(c[0], "_comm", kCommCapsule);
+    std::string frame = pyrt::utf8(c[1]);
+    long long timeout = PyLong_AsLongLong(c[2]);
+    if (timeout == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    timeout = std::clamp<long long>(timeout, std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
+    auto reply = interruptibleRequest(comm, std::move(frame), static_cast<std::int32_t>(timeout));
+    // A reply that was not valid UTF-8 reads as nothing usable: the empty text.
+    return pyrt::str(reply.value_or(""));
+}
+
+Ref commDispose(const Call& c) {
+    auto comm = held<tarnkit::JsonComm>(c[0], "_comm", kCommCapsule);
+    pyrt::withoutGil([&] { comm->dispose(); });
+    return pyrt::none();
+}
+
+// --- JsonCommController ----------------------------------------------------------------------
+
+Ref registryInit(const Call& c) {
+    hold(c[0], "_registry", kRegistryCapsule, std::make_shared<tarnkit::JsonCommController>());
+    return pyrt::none();
+}
+
+// The one registry of the process, wrapped once and kept on the class.
+Ref registryShared(const Call& c) {
+    Ref cls = c.global("JsonCommController");
+    Ref existing = Ref::maybe(PyObject_GetAttrString(cls.get(), "_shared"));
+    if (existing) return existing;
+    PyErr_Clear();
+    Ref obj = pyrt::callMethod(cls.get(), "__new__", {cls.get()});
+    hold(obj.get(), "_registry", kRegistryCapsule, tarnkit::JsonCommController::sharedInstance());
+    pyrt::setAttr(cls.get(), "_shared", obj.get());
+    return obj;
+}
+
+Ref registryCreate(const Call& c) {
+    auto registry = held<tarnkit::JsonCommController>(c[0], "_registry", kRegistryCapsule);
+    std::string descriptor = pyrt::utf8(c[1]);
+    auto comm = pyrt::withoutGil([&] { return registry->createMgmtCommWithCommDescriptor(descriptor); });
+    return wrapComm(c, std::move(comm));
+}
+
+Ref registryRelease(const Call& c) {
+    auto registry = held<tarnkit::JsonCommController>(c[0], "_registry", kRegistryCapsule);
+    std::string descriptor = pyrt::utf8(c[1]);
+    pyrt::withoutGil([&] { registry->releaseMgmtCommWithCommDescriptor(descriptor); });
+    return pyrt::none();
+}
+
+// --- JsonStringBuilder -----------------------------------------------------------------------
+
+Ref randomId(const Call&) { return pyrt::str(tarnkit::JsonStringBuilder::getRandomIdJson()); }
+
+Ref createFrame(const Call& c) {
+    try {
+        return pyrt::str(tarnkit::JsonStringBuilder::createMsgFrameWithFromId(
+            optionalText(c[0]), optionalText(c[1]), optionalText(c[2]), optionalText(c[3]), optionalText(c[4])));
+    } catch (const tarnkit::Exception& e) {
+        pyrt::fail(PyExc_ValueError, e.reason().c_str());
+    }
+}
+
+// --- Test seam -------------------------------------------------------------------------------
+
+// Runs the library's fixed pauses and timeouts `speed` times faster (1 or None: real time).
+Ref setClockSpeed(const Call& c) {
+    if (c[0] == Py_None) {
+        tarnkit::Clock::setCurrent(nullptr);
+        return pyrt::none();
+    }
+    double speed = PyFloat_AsDouble(c[0]);
+    if (speed == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
+    if (!(speed > 0)) pyrt::fail(PyExc_ValueError, "speed must be above 0");
+    tarnkit::Clock::setCurrent(speed == 1.0 ? nullptr : std::make_shared<tarnkit::ScaledClock>(speed));
+    return pyrt::none();
+}
+
+void exec(pyrt::Module& m) {
+    static bool exitHook = false;
+    if (!exitHook) {
+        exitHook = Py_AtExit(joinStrays) == 0;
+    }
+    m.importFrom("KeyScanner", {"KeyScanner"});
+
+    Ref enumBase = pyrt::attribute("enum", "Enum");
+    pyrt::ClassBuilder kinds(m.globals(), "CommType");
+    kinds.base(enumBase.get())
+        .attr("USB_COMM", pyrt::integer(tarnkit::CommType::USB_COMM).get())
+        .attr("BT_COMM", pyrt::integer(tarnkit::CommType::BT_COMM).get())
+        .attr("TCP_COMM", pyrt::integer(tarnkit::CommType::TCP_COMM).get());
+    m.add("CommType", kinds.build().get());
+
+    pyrt::ClassBuilder link(m.globals(), "TcpComm");
+    link.method({"__init__", {{"self"}, {"ip_address"}, {"port"}}}, linkInit)
+        .method({"open", {{"self"}}}, linkOpen)
+        .method({"close", {{"self"}}}, linkClose)
+        .method({"is_connected", {{"self"}}}, linkIsConnected);
+    m.add("TcpComm", link.build().get());
+
+    pyrt::ClassBuilder comm(m.globals(), "JsonComm");
+    comm.method({"__init__", {{"self"}, {"connection"}, {"comm_type"}}}, commInit)
+        .method({"send_and_wait_for_response", {{"self"}, {"msg"}, {"timeout"}}}, commSendAndWait)
+        .method({"dispose", {{"self"}}}, commDispose);
+    m.add("JsonComm", comm.build().get());
+
+    pyrt::ClassBuilder registry(m.globals(), "JsonCommController");
+    registry.method({"__init__", {{"self"}}}, registryInit)
+        .staticMethod({"shared_instance", {}}, registryShared)
+        .method({"create_mgmt_comm_with_comm_descriptor", {{"self"}, {"comm_descriptor"}}}, registryCreate)
+        .method({"release_mgmt_comm_with_comm_descriptor", {{"self"}, {"comm_descriptor"}}}, registryRelease);
+    m.add("JsonCommController", registry.build().get());
+
+    pyrt::ClassBuilder builder(m.globals(), "JsonStringBuilder");
+    builder.staticMethod({"get_random_id_json", {}}, randomId)
+        .staticMethod({"create_msg_frame", {{"from_id"}, {"track_id"}, {"command"}, {"content"}, {"to_id"}}},
+                      createFrame);
+    m.add("JsonStringBuilder", builder.build().get());
+
+    m.def({"_set_clock_speed", {{"speed"}}}, setClockSpeed);
+}
+
+}  // namespace
+
+PYRT_MODULE(Missive, exec)
