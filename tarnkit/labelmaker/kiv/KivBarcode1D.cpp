@@ -1,6 +1,6 @@
 #include "tarnkit/labelmaker/kiv/KivBarcode1D.h"
 
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
 #include "tarnkit/labelmaker/kiv/KivFraming.h"
@@ -35,7 +35,7 @@ std::string KivBarcode1D::description() const {
     auto& p = cmd.getNewParameterLineWithStartOfLine(KIVLineTerminator, "")->parameters();
     p.push_back(KIV::barcodeType1DToString(bcdType_));
     if (rotation_ != 0) p.push_back(KIV::rotationToString(rotation_));
-    if (!magnification_.empty()) p.push_back(magnification_);
+    if (!magnification_.empty()) p.push_back(checkKivField("Magnification", magnification_));
     if (height_ > 0.0f) p.push_back("H" + formatInt(saturatingTruncate(height_)));
     p.push_back(formatInt(sr_));
     p.push_back(formatInt(sc_));

@@ -55,7 +55,7 @@ public:
 
     // BARCODE; type word, rotation word, magnification, H<height>, SR, SC; the framed data; PDF
     // (";A" on top) when the human-readable text is wanted; STOP. An unknown Kiv code writes an
-    // empty type word.
+    // empty type word; a magnification holding CR, LF or ";" is refused (KivFraming.h).
     std::string description() const override;
 
     bool pdf() const { return pdf_; }

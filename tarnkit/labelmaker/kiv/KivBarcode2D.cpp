@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivSymbol.h"
 #include "tarnkit/labelmaker/kiv/KivTranslate.h"
 #include "tarnkit/labelmaker/units/PrintPlane.h"

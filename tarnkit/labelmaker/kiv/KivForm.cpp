@@ -2,6 +2,7 @@
 
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
+#include "tarnkit/labelmaker/kiv/KivFraming.h"
 #include "tarnkit/labelmaker/kiv/KivShapes.h"
 #include "tarnkit/labelmaker/kiv/KivText.h"
 #include "tarnkit/labelmaker/units/Defaults.h"
@@ -87,13 +88,14 @@ std::string KivForm::getAsString() const {
     const std::string sfcc = KIVDelimeterSFCC;
     const std::string params = KIVDelimeterParams;
     const std::string crlf = KIVLineTerminator;
-    std::string out = sfcc + "CREATE" + params + name_ + params + "X" + crlf;
+    const std::string& name = checkKivField("Name", name_);
+    std::string out = sfcc + "CREATE" + params + name + params + "X" + crlf;
     for (const auto& object : kivObjects_) {
         if (object) out += object->description();
     }
     out += crlf + "END" + crlf;
-    out += sfcc + "EXECUTE" + params + name_ + crlf + sfcc + "NORMAL" + crlf;
-    if (deleteAfterUse_) out += sfcc + "DELETE FORM" + params + name_ + crlf;
+    out += sfcc + "EXECUTE" + params + name + crlf + sfcc + "NORMAL" + crlf;
+    if (deleteAfterUse_) out += sfcc + "DELETE FORM" + params + name + crlf;
     return out;
 }
 

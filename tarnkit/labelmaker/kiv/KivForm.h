@@ -10,7 +10,7 @@
 //   // "\r\nEND\r\n~EXECUTE;L1\r\n~NORMAL\r\n~DELETE FORM;L1\r\n"
 //
 // Objects are held by reference and rendered anew by every description. The form's name is
-// written as given.
+// written as given; a name holding CR, LF or ";" is refused (KivFraming.h).
 
 #include <cstdint>
 #include <memory>

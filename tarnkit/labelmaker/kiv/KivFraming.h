@@ -1,7 +1,15 @@
 #pragma once
-// Free data in Kiv commands stands between two copies of a character that does not occur in it.
+// Caller texts placed into Kiv command text.
+//
+// Free data (text, barcode data, RFID data, verify header and trailer) stands between two copies
+// of a character that does not occur in it, so it cannot end its frame early. Unframed single-line
+// fields (a form name, a font name, a magnification, passwords, masks, keys, a field tag) have no
+// frame: a CR, LF or ";" inside them would end the line or add parameters, so they are refused
+// with Exception("InvalidArgument", "Invalid [<field>] data: ...") naming the field, never the
+// value. Ordinary texts pass through unchanged.
 
 #include <string>
+#include <string_view>
 
 namespace tarnkit {
 
@@ -10,5 +18,7 @@ namespace tarnkit {
 std::string kivFrameCharText(unsigned char c);
 // The data between two copies of KIV::getPrintableDataFrameChar(data).
 std::string kivFramed(const std::string& data);
+// Refuses CR, LF and KIVDelimeterParams in an unframed field; returns the value unchanged.
+const std::string& checkKivField(std::string_view field, const std::string& value);
 
 }  // namespace tarnkit

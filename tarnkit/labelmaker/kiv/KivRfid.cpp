@@ -1,6 +1,6 @@
 #include "tarnkit/labelmaker/kiv/KivRfid.h"
 
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
 #include "tarnkit/labelmaker/kiv/KivFraming.h"
@@ -42,15 +42,15 @@ std::string KivRfidWrite::description() const {
     auto& first = cmd.getNewParameterLineWithStartOfLine(";", "")->parameters();
     if (props_) {
         if (!props_->lockPW().empty()) {
-            first.push_back("LOCK" + props_->lockPW());
+            first.push_back("LOCK" + checkKivField("LockPW", props_->lockPW()));
         } else if (!props_->permaLockPW().empty()) {
-            first.push_back("PERMALOCK" + props_->permaLockPW());
+            first.push_back("PERMALOCK" + checkKivField("PermaLockPW", props_->permaLockPW()));
         }
         if (props_->pwFormat() != 0) first.push_back(KIV::rfidFormatToString(props_->pwFormat()));
         first.push_back(formatInt(props_->bitCountTotal()));
         if (props_->offsetFromStart() > 0) first.push_back(formatInt(props_->offsetFromStart()));
         first.push_back(KIV::rfidMemBlockToString(props_->memoryBlock()));
-        if (!props_->mask().empty()) first.push_back(props_->mask());
+        if (!props_->mask().empty()) first.push_back(checkKivField("Mask", props_->mask()));
     }
     for (const auto& field : bitFields_) {
         if (!field) continue;
@@ -78,14 +78,15 @@ std::string KivRfidRead::description() const {
     auto& first = cmd.getNewParameterLineWithStartOfLine(";", kCrLf)->parameters();
     if (props_) {
         if (!props_->unlockPW().empty() || !props_->permaUnLockPW().empty()) {
-            first.push_back(!props_->unlockPW().empty() ? "UNLOCK" + props_->unlockPW()
-                                                        : "PERMAUNLOCK" + props_->permaUnLockPW());
+            first.push_back(!props_->unlockPW().empty()
+                                ? "UNLOCK" + checkKivField("UnlockPW", props_->unlockPW())
+                                : "PERMAUNLOCK" + checkKivField("PermaUnLockPW", props_->permaUnLockPW()));
             if (props_->pwFormat() != 0) first.push_back(KIV::rfidFormatToString(props_->pwFormat()));
         }
         first.push_back(formatInt(props_->bitCountTotal()));
         if (props_->offsetFromStart() > 0) first.push_back(formatInt(props_->offsetFromStart()));
         first.push_back(KIV::rfidMemBlockToString(props_->memoryBlock()));
-        if (!props_->aesKey().empty()) first.push_back("KEY1 " + props_->aesKey());
+        if (!props_->aesKey().empty()) first.push_back("KEY1 " + checkKivField("AesKey", props_->aesKey()));
     }
     long position = 0;
     for (const auto& field : bitFields_) {
@@ -103,7 +104,7 @@ std::string KivVerify::description() const {
     const std::string header = header_.empty() ? fieldTag_ + ": " : header_;
     const std::string trailer = trailer_.empty() ? "\\r\\n" : trailer_;
     cmd.getNewParameterLineWithStartOfLine(";", kCrLf)->parameters() = {
-        fieldTag_.empty() ? "DF1" : fieldTag_, KIV::rfidFormatToString(reportFormat_), kivFramed(header),
+        fieldTag_.empty() ? "DF1" : checkKivField("FieldTag", fieldTag_), KIV::rfidFormatToString(reportFormat_), kivFramed(header),
         kivFramed(trailer)};
     return cmd.description();
 }
@@ -113,7 +114,7 @@ std::string KivRfid_Write::description() const {
     const std::string bits = formatInt(4 * characterCount(data()));
     auto& first = cmd.getNewParameterLineWithStartOfLine(";", "")->parameters();
     if (passwordType() != 0 && !password().empty()) {
-        first.push_back(KivTranslate::rfidLockTypeWithEnum(passwordType()) + password());
+        first.push_back(KivTranslate::rfidLockTypeWithEnum(passwordType()) + checkKivField("Password", password()));
         first.push_back("H");
     }
     first.push_back(bits);

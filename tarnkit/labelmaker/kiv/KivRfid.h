@@ -7,8 +7,9 @@
 //   // "RFWTAG;H;96;EPC\r\n96;H;*0123456789ABCDEF01234567*\r\n\r\nSTOP\r\n"
 //
 // Data formats: 1 "B", 2 "D", 3 "S", 4 "H"; memory banks 1..7 "EPC", "TID", "USR", "ACS", "KIL",
-// "PC", "RSV". A format or bank of 0 raises NSInvalidArgumentException. Passwords, masks and keys
-// go into the command text as given and nowhere else: nothing here writes to the log.
+// "PC", "RSV". A format or bank of 0 raises NSInvalidArgumentException. Passwords, masks, keys
+// and field tags go into the command text as given and nowhere else (nothing here writes to the
+// log); one holding CR, LF or ";" is refused (KivFraming.h), without naming the value.
 
 #include <cstdint>
 #include <memory>

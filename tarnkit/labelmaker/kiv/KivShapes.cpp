@@ -1,6 +1,6 @@
 #include "tarnkit/labelmaker/kiv/KivShapes.h"
 
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
 #include "tarnkit/labelmaker/units/Defaults.h"

@@ -1,6 +1,6 @@
 #include "tarnkit/labelmaker/kiv/KivText.h"
 
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
 #include "tarnkit/labelmaker/kiv/KivFraming.h"
@@ -48,7 +48,7 @@ std::string KivAlphanumeric::description() const {
 std::string KivFont::description() const {
     KivCmd cmd(false, "FONT", "");
     auto& p = cmd.getNewParameterLineWithStartOfLine(";", KIVLineTerminator)->parameters();
-    if (!name_.empty()) p.push_back("NAME " + name_);
+    if (!name_.empty()) p.push_back("NAME " + checkKivField("FontName", name_));
     if (bold_) p.push_back("BOLD ON");
     if (italic_) p.push_back("SLANT RIGHT");
     return cmd.description();

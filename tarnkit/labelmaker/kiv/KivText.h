@@ -68,7 +68,8 @@ public:
     KivFont() = default;
     explicit KivFont(std::string name) : name_(std::move(name)) {}
 
-    // FONT;NAME <name>;BOLD ON;SLANT RIGHT, each part only when set.
+    // FONT;NAME <name>;BOLD ON;SLANT RIGHT, each part only when set. A name holding CR, LF or ";"
+    // is refused (KivFraming.h).
     std::string description() const override;
 
     bool bold() const { return bold_; }
@@ -84,7 +85,8 @@ private:
     std::string name_;
 };
 
-// A model text object in Kiv. Without a font name the font is "93779.sf".
+// A model text object in Kiv. Without a font name the font is "93779.sf"; absent items are
+// skipped.
 class _KivText : public AText {
 public:
     _KivText() = default;

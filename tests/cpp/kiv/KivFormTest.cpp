@@ -8,6 +8,7 @@
 #include "tarnkit/labelmaker/kiv/KivForm.h"
 #include "tarnkit/labelmaker/kiv/KivShapes.h"
 #include "tarnkit/labelmaker/kiv/KivText.h"
+#include "tarnkit/labelmaker/model/Rfid.h"
 
 namespace tarnkit {
 namespace {
@@ -126,6 +127,56 @@ TEST(KivFormTest, ModelObjectsInALabel) {
               "FONT;NAME 93779.sf\r\nALPHA\r\nPOINT;10;20;12;10;\"To: A*B\"\r\nSTOP\r\n"
               "BOX\r\n3;0;0;400;600\r\nSTOP\r\n"
               "\r\nEND\r\n~EXECUTE;SHIP\r\n~NORMAL\r\n~DELETE FORM;SHIP\r\n");
+}
+
+// Unframed fields cannot end their line or add parameters; the refusal names the field only.
+TEST(KivFormTest, UnframedFieldsRefuseLineBreaksAndDelimiters) {
+    const std::vector<std::string> hostile = {"S3CR\r\n~DELETE FORM;X", "S3CR\nX", "S3CR;X"};
+    for (const std::string& value : hostile) {
+        KivForm form(value);
+        KivFont font(value);
+        KivBarcode1D bc(1, 0, 0, "A");
+        bc.setMagnification(value);
+        auto writeProps = std::make_shared<KivRfidWriteProperties>();
+        auto readProps = std::make_shared<KivRfidReadProperties>();
+        KivVerify verify;
+        verify.setFieldTag(value);
+        KivRfid_Write model(1, "00");
+        model.setPasswordType(1);
+        model.setPassword(value);
+        const auto write = [&] { KivRfidWrite(writeProps, nullptr).description(); };
+        const auto read = [&] { KivRfidRead(readProps, nullptr).description(); };
+
+        std::vector<std::pair<std::string, std::string>> cases = {
+            {raised([&] { form.description(); }), "Name"},
+            {raised([&] { font.description(); }), "FontName"},
+            {raised([&] { bc.description(); }), "Magnification"},
+            {raised([&] { verify.description(); }), "FieldTag"},
+            {raised([&] { model.description(); }), "Password"},
+        };
+        writeProps->setPermaLockPW(value);
+        cases.emplace_back(raised(write), "PermaLockPW");
+        writeProps->setLockPW(value);
+        cases.emplace_back(raised(write), "LockPW");
+        writeProps->setLockPW("");
+        writeProps->setPermaLockPW("");
+        writeProps->setMask(value);
+        cases.emplace_back(raised(write), "Mask");
+        readProps->setPermaUnLockPW(value);
+        cases.emplace_back(raised(read), "PermaUnLockPW");
+        readProps->setUnlockPW(value);
+        cases.emplace_back(raised(read), "UnlockPW");
+        readProps->setUnlockPW("");
+        readProps->setPermaUnLockPW("");
+        readProps->setAesKey(value);
+        cases.emplace_back(raised(read), "AesKey");
+        for (const auto& [got, field] : cases) {
+            EXPECT_EQ(got, "InvalidArgument|Invalid [" + field +
+                               "] data: CR, LF or the parameter delimiter cannot stand in this field.");
+        }
+    }
+    // Framed data may hold them.
+    EXPECT_EQ(KivAlphanumeric(1, 2, 3, 4, "a;b\r\nc").description(), "ALPHA\r\n1;2;3;4;*a;b\r\nc*\r\nSTOP\r\n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tarnkit/labelmaker/kiv/Kiv.h"
+#include "tarnkit/labelmaker/kiv/KIV.h"
 
 #include <array>
 #include <bitset>
@@ -114,6 +114,16 @@ std::string kivFrameCharText(unsigned char c) {
 std::string kivFramed(const std::string& data) {
     const std::string frame = kivFrameCharText(KIV::getPrintableDataFrameChar(data));
     return frame + data + frame;
+}
+
+const std::string& checkKivField(std::string_view field, const std::string& value) {
+    for (char c : value) {
+        if (c == '\r' || c == '\n' || c == KIVDelimeterParams[0]) {
+            throw Exception("InvalidArgument", "Invalid [" + std::string(field) +
+                                                   "] data: CR, LF or the parameter delimiter cannot stand in this field.");
+        }
+    }
+    return value;
 }
 
 }  // namespace tarnkit
