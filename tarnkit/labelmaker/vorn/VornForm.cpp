@@ -7,6 +7,7 @@
 #include "tarnkit/labelmaker/vorn/VornCmd.h"
 #include "tarnkit/labelmaker/vorn/VornConstants.h"
 #include "tarnkit/labelmaker/vorn/VornFraming.h"
+#include "tarnkit/labelmaker/vorn/VornRfid.h"
 #include "tarnkit/labelmaker/vorn/VornShapes.h"
 #include "tarnkit/labelmaker/vorn/VornText.h"
 #include "tarnkit/support/Exception.h"
@@ -83,6 +84,25 @@ void VornForm::barcode2DWithType(long type, std::int32_t startRow, std::int32_t 
 void VornForm::barcode2DWithSetup(const Barcode2DProperties& setup, std::int32_t startRow, std::int32_t startCol,
                                   const std::string& bcdData) {
     addVornObject(std::make_shared<Barcode2D>(setup, startRow, startCol, bcdData));
+}
+
+void VornForm::rfidWriteWithProps(std::shared_ptr<RfidWriteProperties> props,
+                                  std::shared_ptr<RfidWriteBitField> bitField) {
+    addVornObject(std::make_shared<RfidWrite>(std::move(props), std::move(bitField)));
+}
+
+void VornForm::rfidWriteWithMemBank(long memBank, long dataFormat, std::int32_t bitCount, const std::string& data) {
+    addVornObject(std::make_shared<RfidWrite>(memBank, dataFormat, bitCount, data));
+}
+
+void VornForm::rfidVerifyWithProps(std::shared_ptr<RfidReadProperties> props,
+                                   std::shared_ptr<RfidReadBitField> readBitField) {
+    // Without a field there is no format to report: the verification then refuses to render.
+    auto verify = std::make_shared<Verify>();
+    verify->setFieldTag(readBitField ? readBitField->fieldTag() : "");
+    verify->setReportFormat(readBitField ? readBitField->dataFormat() : 0);
+    addVornObject(std::make_shared<RfidRead>(std::move(props), std::move(readBitField)));
+    addVornObject(verify);
 }
 
 std::string VornForm::getAsString() const {

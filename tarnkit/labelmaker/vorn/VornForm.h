@@ -17,6 +17,10 @@ namespace tarnkit {
 
 class Barcode1DProperties;
 class Barcode2DProperties;
+class RfidReadBitField;
+class RfidReadProperties;
+class RfidWriteBitField;
+class RfidWriteProperties;
 
 // "REM SCALE vert,horz": the printer resolution the form was laid out for.
 class Scale : public ILabelObject {
@@ -67,6 +71,10 @@ public:
     void barcode2DWithType(long type, std::int32_t startRow, std::int32_t startCol, const std::string& bcdData);
     void barcode2DWithSetup(const Barcode2DProperties& setup, std::int32_t startRow, std::int32_t startCol,
                             const std::string& bcdData);
+    void rfidWriteWithProps(std::shared_ptr<RfidWriteProperties> props, std::shared_ptr<RfidWriteBitField> bitField);
+    void rfidWriteWithMemBank(long memBank, long dataFormat, std::int32_t bitCount, const std::string& data);
+    // Two entries: the read of the field, then the verification of its tag in its format.
+    void rfidVerifyWithProps(std::shared_ptr<RfidReadProperties> props, std::shared_ptr<RfidReadBitField> readBitField);
 
     std::string getAsString() const;
     std::string description() const override { return getAsString(); }

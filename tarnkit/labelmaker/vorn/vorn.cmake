@@ -3,5 +3,5 @@
 # without the shared library.
 tarnkit_area(vorn
   SOURCES VornConstants.cpp VornCmd.cpp VORN.cpp Translate.cpp VornFraming.cpp
-          VornShapes.cpp VornText.cpp VornBarcode1D.cpp VornBarcode2D.cpp VornForm.cpp
+          VornShapes.cpp VornText.cpp VornBarcode1D.cpp VornBarcode2D.cpp VornRfid.cpp VornForm.cpp
   DEPS tarnkit_model tarnkit_units tarnkit_support)
