@@ -97,7 +97,7 @@ Ref front(const Call& c) {
     PyObject* self = c[0];
     return guarded(self, [&] {
         if (!queueHoldsItems(self)) raiseEmpty(c);
-        return Ref::steal(PySequence_GetItem(attr(self, "data_queue").get(), 0));
+        return Ref::steal(PyObject_GetItem(attr(self, "data_queue").get(), pyrt::integer(0).get()));
     });
 }
 

@@ -65,6 +65,11 @@ bool equal(PyObject* obj, PyObject* other) {
 
 Ref toStr(PyObject* obj) { return Ref::steal(PyObject_Str(obj)); }
 
+Ref format(PyObject* obj, std::string_view spec) {
+    Ref text = str(spec);
+    return Ref::steal(PyObject_Format(obj, text.get()));
+}
+
 Py_ssize_t length(PyObject* obj) {
     Py_ssize_t n = PyObject_Length(obj);
     if (n < 0) throw Error{};

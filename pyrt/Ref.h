@@ -82,6 +82,8 @@ bool truth(PyObject* obj);
 bool equal(PyObject* obj, PyObject* other);
 // str(obj)
 Ref toStr(PyObject* obj);
+// format(obj, spec): what an f-string writes for {obj} ("" spec) or {obj:spec}.
+Ref format(PyObject* obj, std::string_view spec = "");
 // len(obj)
 Py_ssize_t length(PyObject* obj);
 

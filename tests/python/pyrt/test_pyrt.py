@@ -265,3 +265,9 @@ def test_with_block_helper():
     assert S.guarded(m, lambda: {}["x"]) is None
     with pytest.raises(AttributeError):
         S.guarded(object(), lambda: 1)
+
+
+@pytest.mark.parametrize("value, text", [(2.5, "value=2.5"), (0.1 + 0.2, "value=0.30000000000000004"),
+                                         (300, "value=300"), ("x", "value=x"), (S.Color.RED, "value=Color.RED")])
+def test_values_formatted_as_an_f_string_does(value, text):
+    assert S.summary(value) == text == f"value={value}"

@@ -59,6 +59,12 @@ Ref guarded(const Call& c) {
     return pyrt::withBlock(c[0], [&] { return pyrt::call(c[1]); });
 }
 
+// "value=" and the value as an f-string writes it.
+Ref summary(const Call& c) {
+    Ref text = pyrt::format(c[0]);
+    return Ref::steal(PyUnicode_FromFormat("value=%U", text.get()));
+}
+
 void exec(pyrt::Module& m) {
     Ref enumModule = m.import("enum");
     m.import("typing");
@@ -112,6 +118,7 @@ void exec(pyrt::Module& m) {
     m.def({"current_color", {}}, currentColor);
     m.def({"is_color", {{"value"}}, "bool"}, isColor);
     m.def({"guarded", {{"manager"}, {"body"}}}, guarded);
+    m.def({"summary", {{"value"}}}, summary);
 }
 
 }  // namespace
