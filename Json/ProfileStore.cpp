@@ -3,7 +3,8 @@
 // ProfileStore reaches the printer only through the package module Missive (transport, registry,
 // envelope writer and lookups), whose names it imports when it loads and looks up at each call.
 // Config is one configuration; its text escapes every member so that no value can add or move a
-// member, and it writes "Data" as raw JSON only when that is a JSON object or array.
+// member: "Number" is written as it stands only when it is a JSON number and "Data" only when it
+// is a JSON object or array, each otherwise as a JSON string. A read request's number likewise.
 
 #include "pyrt/Class.h"
 #include "pyrt/Module.h"
@@ -211,6 +212,48 @@ const AccessorDocs& dataDocs() {
     return docs;
 }
 
+// --- Configuration texts -----------------------------------------------------------------
+
+// json.dumps(str(value), ensure_ascii=False): a JSON string that keeps ordinary text as it is.
+Ref quoted(PyObject* json, PyObject* value) {
+    Ref text = pyrt::toStr(value);
+    Ref dumps = pyrt::getAttr(json, "dumps");
+    return pyrt::call(dumps.get(), {text.get()}, {{"ensure_ascii", Py_False}});
+}
+
+// The data text as it stands when it is a JSON object or array, else as a JSON string.
+Ref dataValue(PyObject* json, PyObject* data) {
+    Ref text = pyrt::toStr(data);
+    Ref loads = pyrt::getAttr(json, "loads");
+    PyObject* parsed = PyObject_CallOneArg(loads.get(), text.get());
+    if (parsed) {
+        Ref value = Ref::steal(parsed);
+        if (PyDict_Check(value.get()) || PyList_Check(value.get())) return text;
+    } else {
+        pyrt::Caught caught = pyrt::Caught::fetch();
+        if (!caught.matches(PyExc_ValueError) && !caught.matches(PyExc_RecursionError)) caught.reraise();
+    }
+    return quoted(json, text.get());
+}
+
+// str(value) as it stands when it is a JSON number, else as a JSON string, so that a number
+// given as text can never add members.
+Ref numberValue(PyObject* json, PyObject* value) {
+    Ref text = pyrt::toStr(value);
+    Ref loads = pyrt::getAttr(json, "loads");
+    PyObject* parsed = PyObject_CallOneArg(loads.get(), text.get());
+    if (parsed) {
+        Ref number = Ref::steal(parsed);
+        if ((PyLong_Check(number.get()) && !PyBool_Check(number.get())) || PyFloat_Check(number.get())) return text;
+    } else {
+        pyrt::Caught caught = pyrt::Caught::fetch();
+        if (!caught.matches(PyExc_ValueError) && !caught.matches(PyExc_RecursionError)) caught.reraise();
+    }
+    return quoted(json, text.get());
+}
+
+Ref jsonModule() { return Ref::steal(PyImport_ImportModule("json")); }
+
 // --- ProfileStore ----------------------------------------------------------------------------
 
 Ref storeInit(const Call& c) {
@@ -278,7 +321,7 @@ Ref request(const Call& c, const char* track, const char* command, PyObject* con
 }
 
 Ref getConfigWithNumber(const Call& c) {
-    Ref number = pyrt::toStr(c[1]);
+    Ref number = numberValue(jsonModule().get(), c[1]);
     Ref content = Ref::steal(PyUnicode_FromFormat("{\"Number\": %U}", number.get()));
     Ref reply = request(c, "Get", "cmd_read", content.get(), 3000);
     Ref scanner = c.global("KeyScanner");
@@ -355,36 +398,14 @@ Ref initComm(const Call& c) {
     return pyrt::none();
 }
 
-// json.dumps(str(value), ensure_ascii=False): a JSON string that keeps ordinary text as it is.
-Ref quoted(PyObject* json, PyObject* value) {
-    Ref text = pyrt::toStr(value);
-    Ref dumps = pyrt::getAttr(json, "dumps");
-    return pyrt::call(dumps.get(), {text.get()}, {{"ensure_ascii", Py_False}});
-}
-
-// The data text as it stands when it is a JSON object or array, else as a JSON string.
-Ref dataValue(PyObject* json, PyObject* data) {
-    Ref text = pyrt::toStr(data);
-    Ref loads = pyrt::getAttr(json, "loads");
-    PyObject* parsed = PyObject_CallOneArg(loads.get(), text.get());
-    if (parsed) {
-        Ref value = Ref::steal(parsed);
-        if (PyDict_Check(value.get()) || PyList_Check(value.get())) return text;
-    } else {
-        pyrt::Caught caught = pyrt::Caught::fetch();
-        if (!caught.matches(PyExc_ValueError) && !caught.matches(PyExc_RecursionError)) caught.reraise();
-    }
-    return quoted(json, text.get());
-}
-
 Ref toString(const Call& c) {
     PyObject* self = c[0];
-    Ref json = Ref::steal(PyImport_ImportModule("json"));
+    Ref json = jsonModule();
     Ref config = c.global("Config");
     Ref values[] = {
         quoted(json.get(), pyrt::getAttr(self, "model").get()),
         quoted(json.get(), pyrt::getAttr(self, "program_file").get()),
-        pyrt::toStr(pyrt::getAttr(self, "number").get()),
+        numberValue(json.get(), pyrt::getAttr(self, "number").get()),
         quoted(json.get(), pyrt::getAttr(self, "name").get()),
         dataValue(json.get(), pyrt::getAttr(self, "data").get()),
     };

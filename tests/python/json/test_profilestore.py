@@ -264,3 +264,16 @@ def test_member_names_are_read_from_the_class_at_each_call(ps, monkeypatch):
     monkeypatch.setattr(ps.Config, "CFG_NAME", "Label")
     cfg = ps.Config(json.dumps({"Number": 1, "Label": "L"}))
     assert cfg.name == "L" and '"Label": "L"' in cfg.to_string()
+
+
+@pytest.mark.parametrize("number, written", [(3, "3"), ("7", "7"), (2.0, "2.0"), (" 4", " 4"),
+                                             ('1, "Name": "x"', '"1, \\"Name\\": \\"x\\""'),
+                                             (True, '"True"'), (None, '"None"')])
+def test_numbers_are_written_raw_only_when_they_are_json_numbers(ps, number, written):
+    comm = fake_missive.JsonComm()
+    ps.ProfileStore(mgmt_comm=comm).get_config_with_number(number)
+    assert comm.sent[0][0]["Content"] == '{"Number": %s}' % written
+    cfg = ps.Config()
+    cfg.set_number(number)
+    assert '"Number": %s, "Name"' % written in cfg.to_string()
+    assert len(json.loads(cfg.to_string())) == 5
