@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <string_view>
 
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
 #include "tarnkit/labelmaker/kiv/KivFraming.h"
@@ -35,10 +36,8 @@ bool isNeverFraming(unsigned char c) {
 
 // Which code points below 256 occur in UTF-8 text. Bytes of longer sequences are never taken
 // for characters: in UTF-8 only U+0080..U+00FF start with the lead bytes C2 and C3.
-std::bitset<256> codePointsBelow256(const std::optional<std::string>& text) {
+std::bitset<256> codePointsBelow256(std::string_view s) {
     std::bitset<256> present;
-    if (!text) return present;
-    const std::string& s = *text;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
@@ -50,6 +49,23 @@ std::bitset<256> codePointsBelow256(const std::optional<std::string>& text) {
         }
     }
     return present;
+}
+
+// The framing character for data given as a view (no copy of the data).
+unsigned char frameCharFor(std::string_view data) {
+    const std::bitset<256> present = codePointsBelow256(data);
+    auto valid = [&](unsigned c) { return !isNeverFraming(static_cast<unsigned char>(c)) && !present.test(c); };
+    for (unsigned char c : kPreferred) {
+        if (valid(c)) return c;
+    }
+    for (unsigned c = 33; c <= 126; ++c) {
+        if (valid(c)) return static_cast<unsigned char>(c);
+    }
+    for (unsigned c = 128; c <= 255; ++c) {
+        if (valid(c)) return static_cast<unsigned char>(c);
+    }
+    throw Exception("DataFrameException",
+                    "No framing character is free: the data holds every candidate.");
 }
 
 }  // namespace
@@ -77,23 +93,12 @@ std::string KIV::rfidMemBlockToString(long memBlock) {
 }
 
 unsigned char KIV::getPrintableDataFrameChar(const std::optional<std::string>& dataToFrame) {
-    const std::bitset<256> present = codePointsBelow256(dataToFrame);
-    auto valid = [&](unsigned c) { return !isNeverFraming(static_cast<unsigned char>(c)) && !present.test(c); };
-    for (unsigned char c : kPreferred) {
-        if (valid(c)) return c;
-    }
-    for (unsigned c = 33; c <= 126; ++c) {
-        if (valid(c)) return static_cast<unsigned char>(c);
-    }
-    for (unsigned c = 128; c <= 255; ++c) {
-        if (valid(c)) return static_cast<unsigned char>(c);
-    }
-    throw Exception("DataFrameException",
-                    "No framing character is free: the data holds every candidate.");
+    return frameCharFor(dataToFrame ? std::string_view(*dataToFrame) : std::string_view());
 }
 
 bool KIV::isValidFramingChar(unsigned char c, const std::optional<std::string>& dataToFrame) {
-    return !isNeverFraming(c) && !codePointsBelow256(dataToFrame).test(c);
+    return !isNeverFraming(c) &&
+           !codePointsBelow256(dataToFrame ? std::string_view(*dataToFrame) : std::string_view()).test(c);
 }
 
 float KIV::rduDotsFromDots(float dots, float dpiResolution) {
@@ -112,7 +117,7 @@ std::string kivFrameCharText(unsigned char c) {
 }
 
 std::string kivFramed(const std::string& data) {
-    const std::string frame = kivFrameCharText(KIV::getPrintableDataFrameChar(data));
+    const std::string frame = kivFrameCharText(frameCharFor(data));
     return frame + data + frame;
 }
 
