@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tarnkit/connections/TcpComm.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
 namespace tarnkit::test {
@@ -22,6 +24,34 @@ TEST(SimulatorFrames, CutsObjectsAndKeepsTheUnfinishedRest) {
 TEST(Simulator, RefusesAddressesOutsideLoopback) {
     EXPECT_THROW(PrinterSimulator("10.1.2.3"), std::runtime_error);
     EXPECT_THROW(PrinterSimulator("0.0.0.0"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tarnkit::test
+
+namespace tarnkit::test {
+namespace {
+
+std::string exchange(TcpComm& link, const std::string& request) {
+    auto reply = link.writeAndWaitForResponse(toBytes(request), 2000, 3000, std::string("}"));
+    return reply ? toString(*reply) : "<none>";
+}
+
+TEST(Simulator, KeepsStoredConfigurations) {
+    FastClock fast;
+    LogCapture log;
+    PrinterSimulator printer;
+    printer.enableConfigurationStore({{1, R"({"Number": 1, "Name": "one"})"}});
+    auto link = TcpComm::withIPAddress(printer.address(), printer.managementPort());
+    link->open();
+    EXPECT_EQ(exchange(*link, R"({"Command": "Cfg.Upload", "From": "5", "TrackNo": "Get", "Content": {"Number": 1}})"),
+              R"({"Command": "Success", "From": "printer", "To": "5", "TrackNo": "Get", "Content": {"Number": 1, "Name": "one"}})");
+    EXPECT_EQ(exchange(*link, R"({"Command": "Cfg.Download", "From": "6", "TrackNo": "Set", "Content": {"Number": 2, "Name": "two"}})"),
+              R"({"Command": "Success", "From": "printer", "To": "6", "TrackNo": "Set"})");
+    EXPECT_EQ(printer.storedConfigurations()[2], R"({"Number":2,"Name":"two"})");
+    EXPECT_NE(exchange(*link, R"({"Command": "Cfg.Upload", "From": "7", "Content": {"Number": 8}})").find("Failure"),
+              std::string::npos);
+    link->close();
 }
 
 }  // namespace

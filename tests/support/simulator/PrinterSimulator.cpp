@@ -337,6 +337,9 @@ std::vector<Step> PrinterSimulator::scriptFor(const Request& request) {
             responder = it->second;
         } else if (fallback_) {
             responder = fallback_;
+        } else if (configurationStoreOn_ && request.valid &&
+                   (request.command == "Cfg.Upload" || request.command == "Cfg.Download")) {
+            return configurationStore(request);
         } else if (settingsPrinterOn_ && request.valid) {
             return settingsPrinter(request);
         }
@@ -377,6 +380,33 @@ std::vector<Step> PrinterSimulator::settingsPrinter(const Request& request) {
         return {send(replyTo(request, "Cfg.Prop", answer.dump()))};
     }
     return {};
+}
+
+void PrinterSimulator::enableConfigurationStore(std::map<int, std::string> configurations) {
+    std::lock_guard lock(mutex_);
+    configurationStoreOn_ = true;
+    configurations_ = std::move(configurations);
+}
+
+std::map<int, std::string> PrinterSimulator::storedConfigurations() const {
+    std::lock_guard lock(mutex_);
+    return configurations_;
+}
+
+// Called with mutex_ held.
+std::vector<Step> PrinterSimulator::configurationStore(const Request& request) {
+    Json content = Json::parse(request.content.empty() ? "null" : request.content, nullptr, false);
+    if (!content.is_object() || !content.contains("Number") || !content["Number"].is_number_integer()) {
+        return {send(replyTo(request, "Failure"))};
+    }
+    int number = content["Number"].get<int>();
+    if (request.command == "Cfg.Download") {
+        configurations_[number] = request.content;
+        return {send(replyTo(request, "Success"))};
+    }
+    auto it = configurations_.find(number);
+    if (it == configurations_.end()) return {send(replyTo(request, "Failure"))};
+    return {send(replyTo(request, "Success", it->second))};
 }
 
 void PrinterSimulator::push(const std::string& bytes) {

@@ -11,8 +11,9 @@
 // - Incoming management bytes are cut into top-level JSON objects (string-aware brace count;
 //   bytes outside an object are ignored). Each object is a Request.
 // - The script for a request is the Responder registered for its "Command" with on(), else the
-//   one set with onAny(), else the built-in settings printer when enabled with
-//   enableSettingsPrinter(), else nothing: the printer stays silent.
+//   one set with onAny(), else the built-in settings printer and configuration store when
+//   enabled (enableSettingsPrinter(), enableConfigurationStore()), else nothing: the printer
+//   stays silent.
 // - A responder returns Steps, run in order on that connection: send(bytes) writes them in one
 //   write, pause(ms) waits real milliseconds, disconnect() closes the connection, reset()
 //   aborts it with a TCP reset. A reply and
@@ -103,6 +104,11 @@ public:
     void enableSettingsPrinter(std::map<std::string, std::string> values,
                                std::map<std::string, std::string> properties = {});
     std::map<std::string, std::string> settingValues() const;
+    // Answers "Cfg.Upload" ({"Number": n}: "Success" with the stored object as Content, or
+    // "Failure") and "Cfg.Download" (stores the Content object under its "Number", "Success")
+    // from this table of stored-configuration objects (JSON texts) by number.
+    void enableConfigurationStore(std::map<int, std::string> configurations);
+    std::map<int, std::string> storedConfigurations() const;
 
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
@@ -129,6 +135,7 @@ private:
     void serve(std::shared_ptr<Connection> connection);
     std::vector<Step> scriptFor(const Request& request);
     std::vector<Step> settingsPrinter(const Request& request);
+    std::vector<Step> configurationStore(const Request& request);
 
     Options options_;
     int managementListener_ = -1;
@@ -144,6 +151,8 @@ private:
     bool settingsPrinterOn_ = false;
     std::map<std::string, std::string> values_;
     std::map<std::string, std::string> properties_;
+    bool configurationStoreOn_ = false;
+    std::map<int, std::string> configurations_;
     std::vector<Received> received_;
     std::vector<Request> requests_;
     std::map<std::uint16_t, int> accepted_;
