@@ -1,0 +1,59 @@
+#include "tarnkit/messaging/Config.h"
+
+#include <cctype>
+#include <limits>
+
+#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/support/Json.h"
+#include "tarnkit/support/Numbers.h"
+
+namespace tarnkit {
+namespace {
+
+// Data that is a JSON object or array goes in as it stands; anything else as a JSON string.
+std::string dataValue(const std::string& data) {
+    if (auto parsed = parseJson(data); parsed && (parsed->is_object() || parsed->is_array())) return data;
+    return jsonQuote(data);
+}
+
+}  // namespace
+
+std::int32_t leadingInt32(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    constexpr long long cap = 1LL << 40;  // far past the 32-bit range, so saturation is exact
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (value < cap) value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+Config::Config(const std::string& cfgContent) {
+    model_ = KeyScanner::getKeyValue("Model", cfgContent);
+    name_ = KeyScanner::getKeyValue("Name", cfgContent);
+    number_ = leadingInt32(KeyScanner::getKeyValue("Number", cfgContent));
+    programFile_ = KeyScanner::getKeyValue("Program Part", cfgContent);
+    data_ = KeyScanner::getKeyValue("Data", cfgContent);
+}
+
+void Config::initComm() {
+    number_ = 0;
+    model_.clear();
+    name_.clear();
+    programFile_.clear();
+    data_.clear();
+}
+
+std::string Config::toString() const {
+    return "{\"Model\": " + jsonQuote(model_) + ", \"Program Part\": " + jsonQuote(programFile_) +
+           ", \"Number\": " + formatInt(number_) + ", \"Name\": " + jsonQuote(name_) +
+           ", \"Data\": " + dataValue(data_) + "}";
+}
+
+}  // namespace tarnkit

@@ -1,0 +1,3 @@
+tarnkit_area(management
+  SOURCES Missive.cpp Config.cpp Base64.cpp ReportContent.cpp RfidReport.cpp SnyReport.cpp
+  DEPS tarnkit_messaging)
