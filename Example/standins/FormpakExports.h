@@ -8,22 +8,20 @@
 #include <type_traits>
 
 STANDIN_EXPORT bool CreateLabel(int language, std::string name, float resolutionDpi, int ruler);
-STANDIN_EXPORT bool CreateTexts(float x, float y, std::string text, std::string fontName, float fontWidth,
-                                float fontHeight, int rotation);
+STANDIN_EXPORT bool CreateTexts(float x, float y, std::string text, int verticalExpansion, int horizontalExpansion);
 STANDIN_EXPORT bool CreateLines(float x0, float y0, float x1, float y1, float thickness);
-STANDIN_EXPORT bool CreateBoxs(float x, float y, float width, float height, float thickness);
-STANDIN_EXPORT bool CreateMaxicodeBarcodes(float x, float y, int mode, std::string primary, std::string secondary);
+STANDIN_EXPORT bool CreateBoxs(float x0, float y0, float x1, float y1, float thickness);
+STANDIN_EXPORT bool CreateMaxicodeBarcodes(float x, float y, int mode, std::string primary, std::string remaining);
 STANDIN_EXPORT bool CreatePdf417Bcodes(float x, float y, std::string data, float moduleWidth, float rowHeight,
-                                       int securityLevel, int columns, int rotation);
+                                       int errorCorrection, int rows, int columns, int rotation);
 STANDIN_EXPORT bool CreateAztecBarcodes(float x, float y, std::string data, int ruler, float cellSize, int type,
                                         int errorCorrectionPercent, int layers, int rotation);
 STANDIN_EXPORT bool CreateDataMatrixBarcodes(float x, float y, std::string data, float cellSize, int rows,
                                              int columns, int rotation);
 STANDIN_EXPORT bool CreateQRBarcodes(float x, float y, std::string data, float cellSize, int errorCorrection,
                                      int rotation);
-STANDIN_EXPORT bool CreateRfidEncode(int memoryBlock, int dataFormat, std::string data);
-STANDIN_EXPORT bool CreateBarcode1D(float x, float y, std::string data, int type, float height, float narrowBar,
-                                    int rotation);
+STANDIN_EXPORT bool CreateRfidEncode(int memoryBlock, int dataFormat, int bitCount, std::string data);
+STANDIN_EXPORT bool CreateBarcode1D(float x, float y, std::string data, int type);
 STANDIN_EXPORT void CloseLabel();
 STANDIN_EXPORT void LabelToString(std::string* text);
 

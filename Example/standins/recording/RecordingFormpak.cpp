@@ -14,11 +14,10 @@ STANDIN_EXPORT bool CreateLabel(int language, std::string name, float resolution
     return true;
 }
 
-STANDIN_EXPORT bool CreateTexts(float x, float y, std::string text, std::string fontName, float fontWidth,
-                                float fontHeight, int rotation)
+STANDIN_EXPORT bool CreateTexts(float x, float y, std::string text, int verticalExpansion, int horizontalExpansion)
 {
-    record("CreateTexts(" + number(x) + ", " + number(y) + ", " + quoted(text) + ", " + quoted(fontName) + ", " +
-           number(fontWidth) + ", " + number(fontHeight) + ", " + number(rotation) + ")");
+    record("CreateTexts(" + number(x) + ", " + number(y) + ", " + quoted(text) + ", " + number(verticalExpansion) +
+           ", " + number(horizontalExpansion) + ")");
     return true;
 }
 
@@ -29,26 +28,26 @@ STANDIN_EXPORT bool CreateLines(float x0, float y0, float x1, float y1, float th
     return true;
 }
 
-STANDIN_EXPORT bool CreateBoxs(float x, float y, float width, float height, float thickness)
+STANDIN_EXPORT bool CreateBoxs(float x0, float y0, float x1, float y1, float thickness)
 {
-    record("CreateBoxs(" + number(x) + ", " + number(y) + ", " + number(width) + ", " + number(height) + ", " +
+    record("CreateBoxs(" + number(x0) + ", " + number(y0) + ", " + number(x1) + ", " + number(y1) + ", " +
            number(thickness) + ")");
     return true;
 }
 
-STANDIN_EXPORT bool CreateMaxicodeBarcodes(float x, float y, int mode, std::string primary, std::string secondary)
+STANDIN_EXPORT bool CreateMaxicodeBarcodes(float x, float y, int mode, std::string primary, std::string remaining)
 {
     record("CreateMaxicodeBarcodes(" + number(x) + ", " + number(y) + ", " + number(mode) + ", " + quoted(primary) +
-           ", " + quoted(secondary) + ")");
+           ", " + quoted(remaining) + ")");
     return true;
 }
 
 STANDIN_EXPORT bool CreatePdf417Bcodes(float x, float y, std::string data, float moduleWidth, float rowHeight,
-                                       int securityLevel, int columns, int rotation)
+                                       int errorCorrection, int rows, int columns, int rotation)
 {
     record("CreatePdf417Bcodes(" + number(x) + ", " + number(y) + ", " + quoted(data) + ", " + number(moduleWidth) +
-           ", " + number(rowHeight) + ", " + number(securityLevel) + ", " + number(columns) + ", " +
-           number(rotation) + ")");
+           ", " + number(rowHeight) + ", " + number(errorCorrection) + ", " + number(rows) + ", " + number(columns) +
+           ", " + number(rotation) + ")");
     return true;
 }
 
@@ -77,17 +76,16 @@ STANDIN_EXPORT bool CreateQRBarcodes(float x, float y, std::string data, float c
     return true;
 }
 
-STANDIN_EXPORT bool CreateRfidEncode(int memoryBlock, int dataFormat, std::string data)
+STANDIN_EXPORT bool CreateRfidEncode(int memoryBlock, int dataFormat, int bitCount, std::string data)
 {
-    record("CreateRfidEncode(" + number(memoryBlock) + ", " + number(dataFormat) + ", " + quoted(data) + ")");
+    record("CreateRfidEncode(" + number(memoryBlock) + ", " + number(dataFormat) + ", " + number(bitCount) + ", " +
+           quoted(data) + ")");
     return true;
 }
 
-STANDIN_EXPORT bool CreateBarcode1D(float x, float y, std::string data, int type, float height, float narrowBar,
-                                    int rotation)
+STANDIN_EXPORT bool CreateBarcode1D(float x, float y, std::string data, int type)
 {
-    record("CreateBarcode1D(" + number(x) + ", " + number(y) + ", " + quoted(data) + ", " + number(type) + ", " +
-           number(height) + ", " + number(narrowBar) + ", " + number(rotation) + ")");
+    record("CreateBarcode1D(" + number(x) + ", " + number(y) + ", " + quoted(data) + ", " + number(type) + ")");
     return true;
 }
 

@@ -72,5 +72,21 @@ TEST(SampleEndToEnd, RawsendWithoutPrinterFailsToConnect)
     EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
 }
 
+TEST(SampleEndToEnd, LabelsamplePrintsTheVornLabelWithFourAztecSymbols)
+{
+    SampleResult r = runSample(program("labelsample"), "0\n", plainEnvironment());
+    EXPECT_EQ(r.exitCode, 0);
+    // 0.25 in at 300 dpi is 75 dots; the cell of 0.025 in is 7.5 dots, rounded to 8.
+    EXPECT_THAT(lines(r.output),
+                ElementsAreArray({"REM AztecBcodes FORM BEGIN\r", "CLS\r", "DPI = 300\r", "FONT$ = \"1\"\r",
+                                  "FH = 8\r", "FV = 12\r", "REM SCALE 300,300\r", "\r",
+                                  "AZTEC 75,300,0,8,0,1,\"Mr. AirTraveler, seat A, flight 200\"\r",
+                                  "AZTEC 450,300,0,8,30,1,\"Mr. AirTraveler, seat A, flight 200\"\r",
+                                  "AZTEC 75,675,0,8,104,1,\"Mr. AirTraveler, seat A, flight 200\"\r",
+                                  "AZTEC 225,1200,0,8,300,1,\"255\"\r", "PRINT 1\r", "REM AztecBcodes FORM END\r", "",
+                                  "", "", "Press 0 to exit", "", "Program exit", ""}));
+    EXPECT_EQ(r.errors, "");
+}
+
 }  // namespace
 }  // namespace samples::test
