@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "tarnkit/connections/UsbComm.h"
+#include "tarnkit/messaging/JsonComm.h"
+#include "tests/cpp/usb/UsbTestSupport.h"
+
+namespace tarnkit {
+namespace {
+
+// The JSON transport reads a USB link (kind 0): it writes, switches the read loop on and takes
+// what arrived with read.
+TEST(UsbTransport, RequestGetsTheReplyOverTheLink) {
+    test::AcceptedVendors vendors;
+    test::FastClock fast{50};
+    test::LogCapture log;
+    auto bus = std::make_shared<test::FakeUsbBackend>();
+    auto device = test::FakeUsbBackend::printer("1-2", test::kMakerVendor, 5, 1, 64);
+    auto printer = device.interfaces[0];
+    bus->plug(device);
+    auto link = std::make_shared<UsbComm>("4660", "5", bus);
+    link->open();
+    ASSERT_TRUE(link->isConnected());
+    auto transport = std::make_shared<JsonComm>(link, CommType::USB_COMM);
+    const std::string request = "{\"Command\":\"Cfg.Item\",\"From\":\"17\",\"TrackNo\":\"x\"}";
+    // The reply comes after the request's short read, so the read loop brings it in.
+    printer->pushRead(Bytes{});
+    printer->pushRead(toBytes("{\"Command\":\"Success\"}"));
+    auto reply = transport->sendAndWaitForResponse(request, 3000);
+    EXPECT_EQ(toString(printer->written()), request);
+    EXPECT_EQ(reply, "{\"Command\":\"Success\"}");
+    EXPECT_FALSE(link->shouldStopReadLoop());  // the transport leaves the loop running
+}
+
+}  // namespace
+}  // namespace tarnkit
