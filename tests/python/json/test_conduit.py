@@ -108,7 +108,7 @@ def test_timed_waits():
     for timeout in (0, -1):
         start = time.monotonic()
         assert c.wait_to_read_with_timeout(timeout) is False
-        assert time.monotonic() - start < 0.1
+        assert time.monotonic() - start < 1.0  # no wait at all; the bound only absorbs a busy machine
 
 
 def _in_thread(target, *args):

@@ -20,7 +20,7 @@ def printer():
     try:
         line = process.stdout.readline()
         assert line.startswith("listening on 127."), line
-        Missive._set_clock_speed(50)
+        Missive._set_clock_speed(10)
         yield line.split()[-1]
     finally:
         Missive._set_clock_speed(None)
@@ -113,7 +113,7 @@ def test_missive_surface():
     with pytest.raises(ValueError):
         Missive.TcpComm("127.0.0.1:3007", 3007)
     unlinked = Missive.JsonComm(None, 2)
-    Missive._set_clock_speed(50)
+    Missive._set_clock_speed(10)
     try:
         assert unlinked.send_and_wait_for_response("{}", 3000) == ""
     finally:
