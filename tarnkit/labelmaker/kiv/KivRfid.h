@@ -166,9 +166,6 @@ public:
     // (1, 2, ...) when the id is below 1; then an empty line. Absent bit fields are skipped.
     std::string description() const override;
 
-    const std::shared_ptr<KivRfidReadProperties>& props() const { return props_; }
-    const std::vector<std::shared_ptr<KivRfidReadBitField>>& bitFields() const { return bitFields_; }
-
 private:
     std::shared_ptr<KivRfidReadProperties> props_;
     std::vector<std::shared_ptr<KivRfidReadBitField>> bitFields_;

@@ -129,6 +129,25 @@ TEST(KivFormTest, ModelObjectsInALabel) {
               "\r\nEND\r\n~EXECUTE;SHIP\r\n~NORMAL\r\n~DELETE FORM;SHIP\r\n");
 }
 
+// Absent entries of the lists contribute nothing.
+TEST(KivFormTest, AbsentEntriesAreSkipped) {
+    KivForm form("N");
+    form.addKivObject(std::shared_ptr<ILabelObject>());
+    auto text = std::make_shared<_KivText>(std::shared_ptr<ITextItem>());
+    text->text().push_back(std::make_shared<TextItem>(1.0f, 2.0f, "t"));
+    form.addKivObject(text);
+    auto barcode = std::make_shared<KivBarcode_1D>(std::shared_ptr<IBarcodeItem>());
+    barcode->setBarcodeType(2);
+    form.addKivObject(barcode);
+    auto write = std::make_shared<KivRfidWrite>(std::make_shared<KivRfidWriteProperties>(), nullptr);
+    write->addBitField(std::make_shared<KivRfidWriteBitField>(8, 4, "AB"));
+    form.addKivObject(write);
+    EXPECT_EQ(form.description(),
+              "~CREATE;N;X\r\nFONT;NAME 93779.sf\r\nALPHA\r\n2;1;0;0;*t*\r\nSTOP\r\n"
+              "RFWTAG;H;0;EPC\r\n8;H;*AB*\r\n\r\nSTOP\r\n"
+              "\r\nEND\r\n~EXECUTE;N\r\n~NORMAL\r\n~DELETE FORM;N\r\n");
+}
+
 // Unframed fields cannot end their line or add parameters; the refusal names the field only.
 TEST(KivFormTest, UnframedFieldsRefuseLineBreaksAndDelimiters) {
     const std::vector<std::string> hostile = {"S3CR\r\n~DELETE FORM;X", "S3CR\nX", "S3CR;X"};

@@ -121,6 +121,8 @@ TEST(KivRfidTest, ModelWrite) {
     write.setPassword("");
     write.setData("");
     EXPECT_EQ(write.description(), "RFWTAG;0;-3;USR\r\nSTOP\r\n");
+    write.setData("\xC3\xA9" "1");  // two characters, three bytes
+    EXPECT_EQ(write.description(), "RFWTAG;8;-3;USR\r\n8;H;*\xC3\xA9" "1*\r\nSTOP\r\n");
     EXPECT_EQ(KivRfid_Write().description(), "RFWTAG;0;0;EPC\r\nSTOP\r\n");
 }
 
