@@ -81,6 +81,11 @@ void JsonComm::send(const std::string& text) {
 
 std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     std::lock_guard request(requestMutex_);
+    openReplyRoute(text);
+    struct CloseRoute {
+        JsonComm* comm;
+        ~CloseRoute() { comm->closeReplyRoute(); }
+    } closeRoute{this};
     queueAndWrite(text);
 
     const double window = std::max(0.5, timeout / 1000.0);
@@ -100,6 +105,7 @@ std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& t
 }
 
 void JsonComm::collectPass(Bytes& received) {
+    if (takeRoutedReplies(received)) return;
     auto link = commToPtr();
     switch (commType()) {
         case CommType::TCP_COMM: {
@@ -160,6 +166,11 @@ void JsonComm::start() {
     std::lock_guard lock(threadMutex_);
     if (threadRunning_.load()) return;
     threadRunning_ = true;
+    jsonMsgTransceiverTask();
+}
+
+void JsonComm::jsonMsgTransceiverTask() {
+    transceiverReading_ = true;
     _asyncJsonMsgTransceiverThread = std::thread([self = shared_from_this()] { self->transceiverMain(); });
     Debug::writeLine("JsonMsgTransceiverTask: Started");
 }
@@ -195,8 +206,9 @@ void JsonComm::disposeWithFlag(bool flag) {
 void JsonComm::transceiverMain() {
     while (!_stopSignalSource->isCancellationRequested()) {
         msgFrameSplitterAsync();
-        pauseFor(500ms);
+        pauseUnlessStopped(500ms);
     }
+    transceiverReading_ = false;
     Debug::writeLine("JsonMsgTransceiverTask: Stopped");
 }
 
@@ -220,13 +232,13 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
     // Only the TCP link has the window read; a link that is down is polled with a pause.
     auto tcp = std::dynamic_pointer_cast<TcpComm>(link);
     if (!tcp || !tcp->isConnected()) {
-        pauseFor(100ms);
+        pauseUnlessStopped(100ms);
         return;
     }
     auto window = tcp->writeAndWaitForResponseJson(buffer, responseStartTimeout, responseEndTimeout,
                                                    std::string("}"));
     if (!window) return;
-    _jsonReceived.append(toString(*window));
+    cutAndRoute(*window);
 }
 
 std::shared_ptr<IComm> JsonComm::commToPtr() const {

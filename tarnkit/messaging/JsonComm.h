@@ -8,6 +8,7 @@
 // for its whole timeout (at least 0.5 s) everything that arrives on the link.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "tarnkit/connections/IComm.h"
 #include "tarnkit/messaging/Conduit.h"
+#include "tarnkit/messaging/FrameCutter.h"
 #include "tarnkit/messaging/StopSignal.h"
 #include "tarnkit/support/Bytes.h"
 
@@ -28,6 +30,10 @@ class JsonComm : public std::enable_shared_from_this<JsonComm> {
 public:
     using ChannelList = std::vector<std::shared_ptr<Conduit>>;
     using ChannelTable = std::map<std::string, std::shared_ptr<Conduit>>;
+
+    // Listener channel kinds: frames whose "To" is the channel's identifier, frames without a
+    // "To", every frame.
+    enum ChannelType : long { SOLICITED = 0, UNSOLICITED = 1, ALL_MSGS = 2 };
 
     // The link (may be null: requests then write nothing and return "" after their timeout)
     // and its kind: CommType::USB_COMM, BT_COMM or TCP_COMM.
@@ -58,6 +64,36 @@ public:
     void stopEx();
     void dispose();
     void disposeWithFlag(bool flag);
+
+    // Listener channels. While the transceiver runs, every frame it cuts goes to the all-messages
+    // channels; a frame with a "To" to the solicited channel of that identifier; a frame without
+    // one to every unsolicited channel, then into the mailbox. Registration and disconnection
+    // work whether or not the thread runs.
+    //
+    // A new channel registered with addListenerChannel (the capacity is not applied).
+    std::shared_ptr<Conduit> listenerChannelGetNewWithCapacity(
+        long capacity, long channelType, const std::optional<std::string>& solicitedMsgId);
+    void listenerChannelReconnect(std::shared_ptr<Conduit> channel, long channelType,
+                                  const std::optional<std::string>& solicitedMsgId);
+    // Removes the channel from the first list that holds it (and its identifier from the table).
+    void listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel);
+    // Disconnects the channel, then completes it, which wakes its waiters.
+    void listenerChannelDisconnectPermanently(const std::shared_ptr<Conduit>& channel);
+    // Registers the channel; any kind but the three registers nothing. A solicited channel needs
+    // an identifier not taken yet, else throws "NSInvalidArgumentException". Always true.
+    bool addListenerChannel(std::shared_ptr<Conduit> channel, long channelType,
+                            const std::optional<std::string>& solicitedMsgId);
+    // A copy of the first list (solicited, unsolicited, all-messages) holding the channel.
+    std::optional<ChannelList> listWithChannel(const std::shared_ptr<Conduit>& channel) const;
+    // The identifier the channel is registered under, or "".
+    std::string solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const;
+    // Starts the transceiver thread (start() calls it).
+    void jsonMsgTransceiverTask();
+    // Cuts the first complete frame out of the text, with everything before it; "" if none.
+    std::string getMsgFrame(std::string& buffer);
+    // Splits concatenated frames at every "}" followed by white space and "{"; the white space
+    // stays at the head of the next piece.
+    std::optional<std::vector<std::string>> splitJsonMessages(const std::string& text) const;
 
     bool disposed() const { return disposed_.load(); }
     bool m_ThIsRunning() const { return threadRunning_.load(); }
@@ -97,6 +133,23 @@ private:
     void msgFrameSplitterAsync();
     void sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
                                 std::int32_t responseEndTimeout);
+    // Pauses for d unless the stop signal is cancelled meanwhile.
+    void pauseUnlessStopped(std::chrono::milliseconds d);
+    // Cuts the frames a window completes and routes each of them.
+    void cutAndRoute(const Bytes& window);
+    void routeFrame(const std::string& frame);
+    // The list holding the channel, or null; the listener lock must be held.
+    ChannelList* listHolding(const std::shared_ptr<Conduit>& channel);
+
+    // While the transceiver reads the link, a request takes its reply from the frames it cuts:
+    // frames addressed to the request's "From", and frames without addressee that are not
+    // alerts. Opened before the request is written, closed when it returns.
+    void openReplyRoute(const std::string& request);
+    void closeReplyRoute();
+    // Gives the request what was routed to it; false when the request must read the link itself.
+    bool takeRoutedReplies(Bytes& received);
+    // Hands the frame to an open reply route; true when it was addressed to it.
+    bool offerToReplyRoute(const std::string& frame, const std::string& addressee);
 
     std::atomic<bool> disposed_{false};
     // The listener lock: the three lists, the solicited table and the mailbox writes.
@@ -107,7 +160,13 @@ private:
     ChannelList msgListeners_AllMsgs_;
     ChannelList msgListeners_Unsolicited_;
     // Receive buffer of the frame reader (used by the transceiver thread only).
-    std::string _jsonReceived;
+    FrameCutter _jsonReceived;
+    // True while the transceiver thread's body runs.
+    std::atomic<bool> transceiverReading_{false};
+    // The reply route of the request in progress (requests are serialised).
+    std::mutex replyRouteMutex_;
+    std::shared_ptr<Conduit> replyRoute_;
+    std::string replyRouteId_;
     std::atomic<bool> threadRunning_{false};
     std::atomic<bool> usingDataPort_{false};
     mutable std::mutex fieldMutex_;  // guards the shared references and texts below

@@ -1,3 +1,3 @@
 tarnkit_area(transport
-  SOURCES JsonComm.cpp JsonConnection.cpp JsonCommController.cpp Setting.cpp SettingsReadWrite.cpp
-  DEPS tarnkit_messaging tarnkit_connections)
+  SOURCES JsonComm.cpp JsonCommChannels.cpp JsonConnection.cpp JsonCommController.cpp Setting.cpp SettingsReadWrite.cpp
+  DEPS tarnkit_messaging tarnkit_framing tarnkit_connections)

@@ -1,0 +1,251 @@
+// The receiving side of JsonComm: listener channels, frame cutting and routing, and the reply
+// route through which a request takes its reply while the transceiver reads the link.
+
+#include <algorithm>
+#include <regex>
+
+#include "tarnkit/messaging/Debug.h"
+#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/support/Clock.h"
+#include "tarnkit/support/Exception.h"
+#include "tarnkit/support/Json.h"
+
+namespace tarnkit {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kUnsolicitedPause = 500ms;
+constexpr auto kStopPollSlice = 25ms;
+
+// "From" of the request's first frame, read quietly (a request may carry data-port lines).
+std::string requestSender(const std::string& request) {
+    std::string copy = request;
+    auto json = parseJson(takeFirstFrame(copy));
+    if (!json || !json->is_object()) return "";
+    auto from = json->find("From");
+    return from != json->end() && from->is_string() ? from->get<std::string>() : "";
+}
+
+bool isAlert(const std::string& frame) {
+    auto json = parseJson(frame);
+    if (!json || !json->is_object()) return false;
+    auto command = json->find("Command");
+    return command != json->end() && command->is_string() &&
+           command->get<std::string>().rfind("Alert.", 0) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<Conduit> JsonComm::listenerChannelGetNewWithCapacity(
+    long /*capacity*/, long channelType, const std::optional<std::string>& solicitedMsgId) {
+    auto channel = std::make_shared<Conduit>();
+    addListenerChannel(channel, channelType, solicitedMsgId);
+    return channel;
+}
+
+void JsonComm::listenerChannelReconnect(std::shared_ptr<Conduit> channel, long channelType,
+                                        const std::optional<std::string>& solicitedMsgId) {
+    addListenerChannel(std::move(channel), channelType, solicitedMsgId);
+}
+
+bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channelType,
+                                  const std::optional<std::string>& solicitedMsgId) {
+    const std::string id = solicitedMsgId.value_or("");
+    switch (channelType) {
+    case SOLICITED: {
+        if (id.empty()) {
+            throw Exception("NSInvalidArgumentException",
+                            "Invalid msg id '" + id + "' for solicited msg channel.");
+        }
+        bool taken = false;
+        {
+            std::lock_guard lock(_listenerMutex);
+            taken = solicitedListenerTable_.count(id) > 0;
+            if (!taken) {
+                msgListeners_Solicited_.push_back(channel);
+                solicitedListenerTable_[id] = std::move(channel);
+            }
+        }
+        if (taken) {
+            throw Exception("NSInvalidArgumentException",
+                            "Only one channel per id allowed. Channel already opened for msg id '" +
+                                id + "'.");
+        }
+        break;
+    }
+    case UNSOLICITED: {
+        std::lock_guard lock(_listenerMutex);
+        msgListeners_Unsolicited_.push_back(std::move(channel));
+        break;
+    }
+    case ALL_MSGS: {
+        std::lock_guard lock(_listenerMutex);
+        msgListeners_AllMsgs_.push_back(std::move(channel));
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+JsonComm::ChannelList* JsonComm::listHolding(const std::shared_ptr<Conduit>& channel) {
+    for (ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
+        if (std::find(list->begin(), list->end(), channel) != list->end()) return list;
+    }
+    return nullptr;
+}
+
+std::optional<JsonComm::ChannelList> JsonComm::listWithChannel(
+    const std::shared_ptr<Conduit>& channel) const {
+    std::lock_guard lock(_listenerMutex);
+    auto* list = const_cast<JsonComm*>(this)->listHolding(channel);
+    if (!list) return std::nullopt;
+    return *list;
+}
+
+std::string JsonComm::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const {
+    std::lock_guard lock(_listenerMutex);
+    for (const auto& [id, registered] : solicitedListenerTable_) {
+        if (registered == channel) return id;
+    }
+    return "";
+}
+
+void JsonComm::listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel) {
+    std::lock_guard lock(_listenerMutex);
+    ChannelList* list = listHolding(channel);
+    if (!list) return;
+    if (list == &msgListeners_Solicited_) {
+        Debug::writeLine("Removing Solicited Msg Chnl");
+        for (auto it = solicitedListenerTable_.begin(); it != solicitedListenerTable_.end(); ++it) {
+            if (it->second == channel) {
+                Debug::writeLine("Removing Solicited Msg Chnl associated with key '" + it->first + "'");
+                solicitedListenerTable_.erase(it);
+                break;
+            }
+        }
+    }
+    list->erase(std::remove(list->begin(), list->end(), channel), list->end());
+}
+
+void JsonComm::listenerChannelDisconnectPermanently(const std::shared_ptr<Conduit>& channel) {
+    listenerChannelDisconnect(channel);
+    std::lock_guard lock(_listenerMutex);
+    if (channel) channel->complete();
+}
+
+std::string JsonComm::getMsgFrame(std::string& buffer) {
+    std::vector<std::string> notices;
+    std::string frame = takeFirstFrame(buffer, &notices);
+    for (const auto& notice : notices) Debug::writeLine(notice);
+    return frame;
+}
+
+std::optional<std::vector<std::string>> JsonComm::splitJsonMessages(const std::string& text) const {
+    std::regex boundary;
+    try {
+        boundary = std::regex(R"(\}(\s*\{))", std::regex::ECMAScript | std::regex::icase);
+    } catch (const std::regex_error& e) {
+        Debug::writeLine(std::string("Error creating regex: ") + e.what());
+        return std::nullopt;
+    }
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), boundary);
+         it != std::sregex_iterator(); ++it) {
+        std::size_t end = static_cast<std::size_t>(it->position(0)) + 1;  // through the "}"
+        pieces.push_back(text.substr(from, end - from));
+        from = end;
+    }
+    if (from < text.size()) pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+void JsonComm::pauseUnlessStopped(std::chrono::milliseconds d) {
+    auto left = std::chrono::duration_cast<Clock::Duration>(d);
+    while (left > Clock::Duration::zero() && !_stopSignalSource->isCancellationRequested()) {
+        auto slice = std::min<Clock::Duration>(left, kStopPollSlice);
+        pauseFor(slice);
+        left -= slice;
+    }
+}
+
+void JsonComm::cutAndRoute(const Bytes& window) {
+    FrameCut cut = _jsonReceived.feed(
+        std::string_view(reinterpret_cast<const char*>(window.data()), window.size()));
+    for (const auto& notice : cut.notices) Debug::writeLine(notice);
+    for (const auto& frame : cut.frames) routeFrame(frame);
+}
+
+void JsonComm::routeFrame(const std::string& frame) {
+    {
+        std::lock_guard lock(_listenerMutex);
+        for (const auto& channel : msgListeners_AllMsgs_) channel->send(frame);
+    }
+    const std::string addressee = KeyScanner::getMessageIdFromJson(frame);
+    const bool forRequest = offerToReplyRoute(frame, addressee);
+
+    std::lock_guard lock(_listenerMutex);
+    if (!addressee.empty()) {
+        auto it = solicitedListenerTable_.find(addressee);
+        if (it != solicitedListenerTable_.end()) {
+            it->second->send(frame);
+        } else if (!forRequest) {
+            Debug::writeLine("Discarding msg. No solicited Msgs listener for id: '" + addressee +
+                             "' msg: '" + frame + "'");
+        }
+        return;
+    }
+    if (msgListeners_Unsolicited_.empty()) return;
+    for (const auto& channel : msgListeners_Unsolicited_) {
+        channel->send(frame);
+        setSolicitedUnsolicitedMsg(frame);
+        pauseFor(kUnsolicitedPause);
+    }
+    // The extra channel gets each frame once, however many listeners there are.
+    if (auto extra = MsgsFromPtr()) extra->send(frame);
+}
+
+void JsonComm::openReplyRoute(const std::string& request) {
+    if (!transceiverReading_.load() || _stopSignalSource->isCancellationRequested()) return;
+    std::string sender = requestSender(request);
+    std::lock_guard lock(replyRouteMutex_);
+    replyRoute_ = std::make_shared<Conduit>();
+    replyRouteId_ = std::move(sender);
+}
+
+void JsonComm::closeReplyRoute() {
+    std::lock_guard lock(replyRouteMutex_);
+    replyRoute_.reset();
+    replyRouteId_.clear();
+}
+
+bool JsonComm::takeRoutedReplies(Bytes& received) {
+    std::shared_ptr<Conduit> route;
+    {
+        std::lock_guard lock(replyRouteMutex_);
+        route = replyRoute_;
+    }
+    if (!route) return false;
+    std::string frame;
+    while (route->tryRead(frame)) received.insert(received.end(), frame.begin(), frame.end());
+    // Once the transceiver has ended, whatever is left on the link is the request's to read.
+    return transceiverReading_.load();
+}
+
+bool JsonComm::offerToReplyRoute(const std::string& frame, const std::string& addressee) {
+    std::lock_guard lock(replyRouteMutex_);
+    if (!replyRoute_) return false;
+    if (!addressee.empty()) {
+        if (addressee != replyRouteId_) return false;
+        replyRoute_->send(frame);
+        return true;
+    }
+    if (!isAlert(frame)) replyRoute_->send(frame);
+    return false;
+}
+
+}  // namespace tarnkit

@@ -1,0 +1,124 @@
+// The transceiver thread over a simulated printer: routing, faults on the wire, requests while
+// it runs, a link that is down, and its end.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "tests/cpp/alerts/AlertTestSupport.h"
+#include "tests/cpp/alerts/ThreadCount.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/simulator/AlertSchedule.h"
+
+namespace tarnkit {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tarnkit::test;
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+class TransceiverTest : public ::testing::Test {
+protected:
+    LogCapture log;
+    FastClock fast;
+    PrinterSimulator printer;
+    PrinterLink p{printer};
+};
+
+TEST_F(TransceiverTest, RoutesFramesByAddressee) {
+    auto first = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    auto second = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    auto all = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::ALL_MSGS, std::nullopt);
+    auto mine = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::SOLICITED, "123");
+    p.comm->start();
+
+    const std::string alert = displayAlert("}{ brace", "\"quoted\"");
+    const std::string addressed = "{\"Command\": \"Success\", \"To\": \"123\"}";
+    const std::string stray = "{\"Command\": \"Success\", \"To\": \"999\"}";
+    printer.push(alert + "\r\n" + addressed + stray);
+
+    EXPECT_EQ(takeItems(*first, 1), std::vector<std::string>{alert});
+    EXPECT_EQ(takeItems(*second, 1), std::vector<std::string>{alert});
+    EXPECT_EQ(takeItems(*mine, 1), std::vector<std::string>{addressed});
+    EXPECT_EQ(takeItems(*all, 3), (std::vector<std::string>{alert, addressed, stray}));
+    EXPECT_TRUE(eventually([&] {
+        return log.contains("Discarding msg. No solicited Msgs listener for id: '999' msg: '" + stray + "'");
+    }));
+    EXPECT_EQ(p.comm->solicitedUnsolicitedMsg(), alert);
+    EXPECT_TRUE(first->isEmpty());
+}
+
+TEST_F(TransceiverTest, FaultsOnTheWireLoseNoAlert) {
+    auto channel = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    p.comm->start();
+    std::vector<std::string> frames;
+    for (int i = 0; i < 12; ++i) {
+        frames.push_back(displayAlert("Caf\xC3\xA9 {" + std::to_string(i) + "}", "\xE2\x82\xAC }}"));
+    }
+    {
+        WireFaults faults;
+        faults.splitEvery = 3;
+        faults.junkEvery = 2;
+        faults.brokenEvery = 5;
+        faults.framesPerWrite = 2;
+        AlertSchedule schedule(printer, frames, 5ms, faults);
+    }
+    EXPECT_EQ(takeItems(*channel, frames.size()), frames);
+    EXPECT_TRUE(log.mentions("Skipping bytes between frames"));
+    EXPECT_TRUE(log.mentions("Dropping a malformed frame"));
+}
+
+TEST_F(TransceiverTest, RequestTakesItsReplyFromTheFramesTheTransceiverCuts) {
+    auto channel = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    const std::string before = faultAlert(2001);
+    const std::string after = engineAlert("Idle");
+    printer.on("Sys.Info", [&](const Request& r) {
+        return std::vector{send(before + "\r\n" + replyTo(r, "Sys.Info", "{\"Model\": \"T\"}") + after)};
+    });
+    p.comm->start();
+    const std::string request = "{\r\n\"Command\": \"Sys.Info\",\r\n\"From\": \"42\",\r\n\"TrackNo\": \"init\"\r\n}";
+    auto reply = p.comm->sendAndWaitForResponse(request, 3000);
+    Request sent{request, "Sys.Info", "42", "init", "", true};
+    EXPECT_EQ(reply, replyTo(sent, "Sys.Info", "{\"Model\": \"T\"}"));
+    EXPECT_EQ(takeItems(*channel, 2), (std::vector<std::string>{before, after}));
+    EXPECT_FALSE(log.mentions("Discarding msg"));
+    EXPECT_EQ(printer.receivedOn(printer.managementPort()), request);
+}
+
+TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
+    const std::size_t before = threadCount();
+    p.comm->start();
+    EXPECT_EQ(threadCount(), before + 1);
+    p.comm->stop();
+    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(log.contains("JsonMsgTransceiverTask: Stopped"));
+}
+
+// Real pauses: while the link is down the thread sleeps, it does not spin.
+TEST(TransceiverLinkDown, WaitsWithAPauseAndStopsPromptly) {
+    LogCapture log;
+    for (bool peerGone : {false, true}) {
+        PrinterSimulator printer;
+        PrinterLink p(printer);
+        if (peerGone) {
+            printer.stop();  // the link stays "connected" and reads the end of the stream
+        } else {
+            p.link->close();
+        }
+        p.comm->start();
+        const double cpuBefore = processCpuSeconds();
+        std::this_thread::sleep_for(400ms);
+        EXPECT_LT(processCpuSeconds() - cpuBefore, 0.15) << (peerGone ? "peer gone" : "closed");
+        const auto stopAt = std::chrono::steady_clock::now();
+        p.comm->stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 2s);
+    }
+}
+
+}  // namespace
+}  // namespace tarnkit
