@@ -1,5 +1,6 @@
 #include "tarnkit/connections/SocketStream.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -269,14 +270,12 @@ void SocketStream::setDelegate(Delegate delegate) {
 
 void SocketStream::report(std::uint64_t events) {
     if (events == kNoEvent) return;
-    Delegate delegate;
-    {
-        std::lock_guard lock(delegateMutex_);
-        delegate = delegate_;
-    }
-    if (!delegate) return;
+    // Called under the lock, so that once setDelegate() has removed a delegate it is never
+    // called again (its owner may be gone).
+    std::lock_guard lock(delegateMutex_);
+    if (!delegate_) return;
     for (std::uint64_t code : {kStreamEventOpenCompleted, kStreamEventErrorOccurred}) {
-        if (events & (1u << code)) delegate(*this, code);
+        if (events & (1u << code)) delegate_(*this, code);
     }
 }
 

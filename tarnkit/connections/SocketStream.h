@@ -36,7 +36,9 @@ public:
     // The stream's current error ("Connection refused", ...), or none.
     std::optional<std::string> streamError() const;
     // Receives kStreamEventOpenCompleted and kStreamEventErrorOccurred, on the thread whose
-    // stream operation noticed the change. An empty function removes the delegate.
+    // stream operation noticed the change. An empty function removes the delegate; once this
+    // returns, the old delegate is not running and is never called again. A delegate must not
+    // call setDelegate() on the stream that calls it.
     void setDelegate(Delegate delegate);
 
 protected:

@@ -1,5 +1,6 @@
 #include "tarnkit/connections/TcpComm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>

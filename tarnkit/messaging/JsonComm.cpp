@@ -94,13 +94,14 @@ std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& t
     const auto start = clockNow();
     pauseFor(100ms);
     auto out = msgOut();
+    // At least one pass, even when the first pause overran the whole window.
     double elapsed = secondsSince(start);
-    while (elapsed < window) {
-        if (out->waitToReadWithTimeout(window - elapsed)) collectPass(received);
+    do {
+        if (out->waitToReadWithTimeout(std::max(0.0, window - elapsed))) collectPass(received);
         if (clockNow() >= deadline) break;
         pauseFor(100ms);
         elapsed = secondsSince(start);
-    }
+    } while (elapsed < window);
     return collectedText(received);
 }
 

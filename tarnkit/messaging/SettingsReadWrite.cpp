@@ -1,6 +1,7 @@
 #include "tarnkit/messaging/SettingsReadWrite.h"
 
 #include "tarnkit/messaging/Debug.h"
+#include "tarnkit/messaging/FrameCutter.h"
 #include "tarnkit/messaging/JsonCommController.h"
 #include "tarnkit/messaging/JsonStringBuilder.h"
 #include "tarnkit/messaging/KeyScanner.h"
@@ -17,34 +18,6 @@ constexpr std::int32_t kAllTimeout = 6000;
 // Written in the log in place of a value sent to the printer.
 constexpr const char* kHiddenValue = "\"***\"";
 
-// The complete top-level objects of a text, in order (braces inside strings do not count).
-std::vector<std::string> completeFrames(const std::string& text) {
-    std::vector<std::string> frames;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            if (depth > 0) inString = true;
-        } else if (c == '{') {
-            if (depth++ == 0) start = i;
-        } else if (c == '}' && depth > 0) {
-            if (--depth == 0) frames.push_back(text.substr(start, i + 1 - start));
-        }
-    }
-    return frames;
-}
-
 std::string memberText(const Json& frame, const char* name) {
     auto it = frame.find(name);
     return it != frame.end() && it->is_string() ? it->get<std::string>() : "";
@@ -55,10 +28,8 @@ std::string memberText(const Json& frame, const char* name) {
 // alert. A text that is one frame, or holds no complete frame, is left as it is.
 std::optional<std::string> answerFrame(const std::optional<std::string>& received, const std::string& fromId) {
     if (!received || parseJson(*received)) return received;
-    auto frames = completeFrames(*received);
-    if (frames.empty()) return received;
     std::optional<std::string> firstNonAlert;
-    for (const auto& frame : frames) {
+    for (const auto& frame : cutFrames(*received).frames) {
         auto parsed = parseJson(frame);
         if (!parsed || !parsed->is_object()) continue;
         if (memberText(*parsed, "To") == fromId) return frame;

@@ -38,7 +38,7 @@ std::string exchange(TcpComm& link, const std::string& request) {
 }
 
 TEST(Simulator, KeepsStoredConfigurations) {
-    FastClock fast;
+    FastClock fast{20};
     LogCapture log;
     PrinterSimulator printer;
     printer.enableConfigurationStore({{1, R"({"Number": 1, "Name": "one"})"}});

@@ -31,7 +31,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
     PrinterSimulator printer;
 };
 

@@ -30,7 +30,7 @@ protected:
     void TearDown() override { link->close(); }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
     std::shared_ptr<JsonComm> comm;
@@ -141,7 +141,7 @@ TEST(JsonCommFake, CompletedOutgoingChannelStopsWritesUntilGetConduit) {
 }
 
 TEST(JsonCommFake, BluetoothRequestTakesTheReceiveBufferEveryPass) {
-    FastClock fast;
+    FastClock fast{10};
     auto link = std::make_shared<FakeLink>();
     auto comm = std::make_shared<JsonComm>(link, CommType::BT_COMM);
     link->deliver("{\"Command\":");

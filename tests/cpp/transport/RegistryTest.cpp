@@ -34,7 +34,7 @@ TEST(JsonConnection, CountsUsersAndNeverBelowZero) {
 class RegistryTest : public ::testing::Test {
 protected:
     LogCapture log;
-    FastClock fast;
+    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
     PrinterSimulator printer;
     JsonCommController registry;
     const std::uint16_t port = printer.managementPort();

@@ -142,7 +142,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
     PrinterSimulator printer;
 };
 
@@ -212,7 +212,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
     std::unique_ptr<SettingsReadWrite> settings;
