@@ -23,7 +23,7 @@ void onSignal(int) { Interrupted = 1; }
 
 const std::vector<std::string> Alerts = {
     alertFrame("Alert.Fault", R"({"FaultNum":2001})"),
-    alertFrame("Alert.Engine", R"("Paused")"),
+    alertFrame("Alert.Engine", R"({"Engine":"Paused"})"),
     alertFrame("Alert.Display", R"({"Line1":"PAPER OUT","Line2":"Load labels"})"),
 };
 
@@ -40,6 +40,7 @@ void scriptStatusPrinter(PrinterSimulator& printer)
     printer.on("Alert.Set", [](const Request& request) {
         std::vector<Step> steps{send(replyTo(request, "Success"))};
         if (request.content.find("Display") != std::string::npos) {
+            steps.push_back(pause(4300ms));  // after the subscription's request window
             for (const std::string& alert : Alerts) {
                 steps.push_back(pause(700ms));
                 steps.push_back(send(alert));
