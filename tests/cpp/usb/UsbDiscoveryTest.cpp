@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tarnkit/connections/UsbComm.h"
 #include "tests/cpp/usb/UsbTestSupport.h"
 
@@ -64,6 +66,24 @@ TEST_F(UsbDiscoveryTest, ArrivalsAreExaminedAndUnpluggedDevicesLeaveTheLists) {
     EXPECT_EQ(list.size(), 1u);
     EXPECT_EQ(list.count("1234-5"), 0u);
     EXPECT_EQ(link.deviceList().size(), 1u);
+}
+
+TEST_F(UsbDiscoveryTest, ListsStaySoundWhileDevicesComeAndGo) {
+    UsbComm link("4660", "5", bus);
+    std::thread hotplug([&] {
+        for (int i = 0; i < 200; ++i) {
+            std::string key = "1-" + std::to_string(i % 7);
+            bus->plug(FakeUsbBackend::printer(key, test::kMakerVendor, static_cast<std::uint16_t>(i % 3), 2));
+            if (i % 2) bus->unplug(key);
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        for (const auto& [key, record] : link.availableDevices()) EXPECT_NE(record->interface(), nullptr) << key;
+        link.open();
+        link.setMatchedInterfaces(nullptr);
+    }
+    hotplug.join();
+    for (const auto& record : link.discoveredInterfaces()) EXPECT_NE(record->interface(), nullptr);
 }
 
 TEST_F(UsbDiscoveryTest, CloseEndsDiscovery) {

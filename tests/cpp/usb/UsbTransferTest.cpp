@@ -156,6 +156,17 @@ TEST_F(UsbTransferTest, RefusedSubmissionsAreReportedPerChunk) {
     EXPECT_EQ(link->kr(), -4);
 }
 
+TEST_F(UsbTransferTest, SecondWritePathSendsWithoutTheShortRead) {
+    auto link = openLink(64);
+    auto data = pattern(100);
+    link->writeInternal(data);
+    EXPECT_EQ(printer->written(), data);
+    EXPECT_EQ(log.count("write success."), 2u);
+    EXPECT_EQ(printer->reads(), 0);
+    link->writeToUsbInternal(UsbWriteJob{std::nullopt, link->matchedInterfaces()});
+    EXPECT_TRUE(log.contains("Printer interface or data is nil."));
+}
+
 TEST_F(UsbTransferTest, PacketSizesThatDoNotFitTheStagingBufferAreRefused) {
     {
         auto bus = std::make_shared<FakeUsbBackend>();
