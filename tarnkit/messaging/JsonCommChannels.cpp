@@ -16,7 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kUnsolicitedPause = 500ms;
 constexpr auto kStopPollSlice = 25ms;
 
 // "From" of the request's first frame, read quietly (a request may carry data-port lines).
@@ -200,10 +199,11 @@ void JsonComm::routeFrame(const std::string& frame) {
         return;
     }
     if (msgListeners_Unsolicited_.empty()) return;
+    // Each listener takes the frame from its own channel, so nothing waits here for the mailbox
+    // to be read: a pause per listener would hold back every later frame, replies included.
     for (const auto& channel : msgListeners_Unsolicited_) {
         channel->send(frame);
         setSolicitedUnsolicitedMsg(frame);
-        pauseFor(kUnsolicitedPause);
     }
     // The extra channel gets each frame once, however many listeners there are.
     if (auto extra = MsgsFromPtr()) extra->send(frame);

@@ -30,7 +30,8 @@ std::string snyReportAlert(const std::string& failure, const std::string& ascii,
 
 struct WireFaults {
     // Every n-th frame (0: none) is written in two pieces, cut inside a multi-byte character
-    // when it has one, with a pause between them.
+    // when it has one, with a pause between them. Replies written meanwhile on the same
+    // connection land between the pieces, which no printer does: do not mix with requests.
     std::size_t splitEvery = 0;
     std::chrono::milliseconds splitPause{30};
     // Every n-th frame (0: none) is preceded by junk: a stray "}", a data-port line, noise.

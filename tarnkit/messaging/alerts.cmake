@@ -1,0 +1,3 @@
+tarnkit_area(alerts
+  SOURCES AlertMonitor.cpp PrinterInfo.cpp PrinterMonitor.cpp
+  DEPS tarnkit_transport)
