@@ -55,7 +55,7 @@ TEST_F(TcpCommTest, WritesBytesToThePrinterAndPausesAfterEveryWrite) {
     link->write(std::nullopt);
     EXPECT_EQ(log.count("write complete."), 2u);
     EXPECT_TRUE(log.contains("Input text data is nil."));
-    ASSERT_TRUE(printer.waitForOpenConnections(printer.rawPort(), 1, 2s));
+    ASSERT_TRUE(printer.waitForAccepted(printer.rawPort(), 1, 2s));
     for (int i = 0; i < 100 && printer.receivedOn(printer.rawPort()).empty(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(printer.receivedOn(printer.rawPort()), "^XA label ^XZ");
     link->close();
@@ -78,6 +78,7 @@ TEST_F(TcpCommTest, ReadKeepsBytesThatArrivedBeforeAnError) {
     printer.on("Abort", [](const Request&) { return std::vector{test::send("partial"), test::reset()}; });
     auto link = connect(printer.managementPort());
     link->write(toBytes("{\"Command\": \"Abort\"}"));
+    ASSERT_TRUE(printer.waitForRequests(1, 2s));
     ASSERT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 0, 2s));
     std::this_thread::sleep_for(50ms);
     auto data = link->read();
@@ -138,6 +139,7 @@ TEST_F(TcpCommTest, WritingToAPeerThatHungUpFailsWithoutSigpipe) {
     printer.on("Bye", [](const Request&) { return std::vector{test::disconnect()}; });
     auto link = connect(printer.managementPort());
     link->write(toBytes("{\"Command\": \"Bye\"}"));
+    ASSERT_TRUE(printer.waitForRequests(1, 2s));
     ASSERT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 0, 2s));
     // With SIGPIPE at its default the process would end here.
     Bytes big(256 * 1024, 'x');
@@ -209,6 +211,7 @@ TEST_F(TcpCommTest, SendPrintFileOpensWritesAndCloses) {
     EXPECT_FALSE(link->isConnected());
     EXPECT_EQ(link->ip(), "ignored-host");
     EXPECT_EQ(link->port(), 9100u);
+    ASSERT_TRUE(printer.waitForAccepted(printer.rawPort(), 1, 2s));
     ASSERT_TRUE(printer.waitForOpenConnections(printer.rawPort(), 0, 2s));
     EXPECT_EQ(printer.receivedOn(printer.rawPort()), "^XA^FDfile^FS^XZ");
     std::filesystem::remove(path);
@@ -228,6 +231,7 @@ TEST_F(TcpCommTest, SendPrintStringWritesOnlyOnAnOpenLink) {
     auto link = connect(printer.rawPort());
     link->sendPrintString("h", toBytes("^XA^XZ"));
     EXPECT_FALSE(link->isConnected());
+    ASSERT_TRUE(printer.waitForAccepted(printer.rawPort(), 1, 2s));
     ASSERT_TRUE(printer.waitForOpenConnections(printer.rawPort(), 0, 2s));
     EXPECT_EQ(printer.receivedOn(printer.rawPort()), "^XA^XZ");
 }

@@ -459,6 +459,14 @@ int PrinterSimulator::openConnections(std::uint16_t port) const {
     return it == open_.end() ? 0 : it->second;
 }
 
+bool PrinterSimulator::waitForAccepted(std::uint16_t port, int n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        auto it = accepted_.find(port);
+        return it != accepted_.end() && it->second >= n;
+    });
+}
+
 bool PrinterSimulator::waitForOpenConnections(std::uint16_t port, int n,
                                               std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);

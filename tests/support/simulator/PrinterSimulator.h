@@ -123,6 +123,8 @@ public:
     // Connections accepted so far / open now, on one port.
     int connectionsAccepted(std::uint16_t port) const;
     int openConnections(std::uint16_t port) const;
+    // Waits (real time) until connectionsAccepted(port) reaches n; false on timeout.
+    bool waitForAccepted(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
     // Waits (real time) until openConnections(port) equals n; false on timeout.
     bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
 
