@@ -296,13 +296,15 @@ TEST_F(PrinterMonitorTest, LastReferenceDroppedInsideACallback) {
     const std::size_t before = threadCount();
     auto holder = std::make_shared<std::shared_ptr<PrinterMonitor>>(std::make_shared<PrinterMonitor>(p.link));
     std::atomic<int> calls{0};
-    (*holder)->SetDisplayStatusCallback([holder_weak = std::weak_ptr(holder), &calls](const Lines&) {
+    std::atomic<bool> released{false};
+    (*holder)->SetDisplayStatusCallback([holder_weak = std::weak_ptr(holder), &calls, &released](const Lines&) {
         ++calls;
         if (auto h = holder_weak.lock()) h->reset();  // the monitor goes on its own listener thread
+        released = true;
     });
     (*holder)->SetDisplayStatusListening(true);
     printer.push(displayAlert("x", std::nullopt) + displayAlert("y", std::nullopt));
-    ASSERT_TRUE(eventually([&] { return *holder == nullptr; }));
+    ASSERT_TRUE(eventually([&] { return released.load(); }));
     EXPECT_EQ(waitForThreadCount(before, 5000ms), before);
     EXPECT_EQ(calls, 1);
 }
