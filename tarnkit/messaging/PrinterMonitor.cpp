@@ -84,11 +84,11 @@ void PrinterMonitor::initComm() {
 
 std::optional<std::string> PrinterMonitor::request(const std::string& command,
                                                    const std::optional<std::string>& content) {
-    std::string frame = JsonStringBuilder::createMsgFrameWithFromId(
-        JsonStringBuilder::getRandomIdJson(), "init", command, content, "");
+    const std::string sender = JsonStringBuilder::getRandomIdJson();
+    std::string frame = JsonStringBuilder::createMsgFrameWithFromId(sender, "init", command, content, "");
     auto comm = mgmtComm();
     if (!comm) return "";
-    return comm->sendAndWaitForResponse(frame, kRequestTimeout);
+    return replyFor(comm->sendAndWaitForResponse(frame, kRequestTimeout), sender);
 }
 
 PrinterInfo::Dictionary PrinterMonitor::msgParser_PrinterInfo(const std::optional<std::string>& reply) {

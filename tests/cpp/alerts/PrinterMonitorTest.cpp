@@ -151,6 +151,20 @@ TEST_F(PrinterMonitorTest, SubscriptionSwitchesStartOneListener) {
     EXPECT_EQ(log.count("JSON: engine status '{\"Command\": \"Success\""), 2u);
 }
 
+TEST_F(PrinterMonitorTest, ReplyIsFoundAmongAlertsThatCameWithIt) {
+    // Before the transceiver runs a request reads the link itself and gets whatever came.
+    printer.on("Alert.Set", [](const Request& r) {
+        return std::vector{send(engineAlert("Run") + "\r\n" + replyTo(r, "Success") + faultAlert(2001))};
+    });
+    printer.on("Sys.Status", [](const Request& r) {
+        return std::vector{send(displayAlert("x", "y") + replyTo(r, "Sys.Status", "{\"FaultNum\": 2418}"))};
+    });
+    auto monitor = std::make_shared<PrinterMonitor>(p.comm);
+    EXPECT_EQ(monitor->getFaultStatus(), (Lines{"2418", "Print Head Open"}));
+    monitor->SetAlertStatusListening(true);
+    EXPECT_TRUE(monitor->alertStatusListening());
+}
+
 TEST_F(PrinterMonitorTest, RefusedSubscriptionChangesNothing) {
     subscriptionReply = "Failure";
     auto monitor = std::make_shared<PrinterMonitor>(p.comm);
