@@ -1,6 +1,6 @@
 // Recording Talkpak: logs every call and answers with canned results, without any printer.
 // A sent message queues two replies; callbacks are called at once with canned reports.
-// RECORDING_LONG_REPLY: "1" makes the reply to a waiting send 70000 bytes long.
+// RECORDING_REPLY: the reply to a waiting send: "long" (70000 bytes) or "none".
 // RECORDING_THROW: "1" makes SetEngineStatusListening throw a std::runtime_error.
 #include "../TalkpakExports.h"
 #include "CallLog.h"
@@ -23,10 +23,16 @@ bool AlertListening = false;
 bool EngineListening = false;
 bool DisplayListening = false;
 
-// Into the caller's buffer, cut to its size with the terminator.
+// Into the caller's buffer, cut to its size with the terminator; without a reply the buffer
+// is released and the pointer set to null.
 void deliver(char** reply, const std::string& text)
 {
     if (!reply || !*reply) return;
+    if (text.empty()) {
+        delete[] *reply;
+        *reply = nullptr;
+        return;
+    }
     const size_t length = std::min(text.size(), static_cast<size_t>(talkpak::ReplyBufferSize - 1));
     std::memcpy(*reply, text.data(), length);
     (*reply)[length] = '\0';
@@ -58,7 +64,10 @@ STANDIN_EXPORT bool MessengerReadNextMsg(char** reply)
 {
     record("MessengerReadNextMsg(" + pointer(reply ? *reply : nullptr) + ")");
     std::lock_guard<std::mutex> lock(QueueMutex);
-    if (Unread.empty()) return false;
+    if (Unread.empty()) {
+        deliver(reply, "");
+        return false;
+    }
     deliver(reply, Unread.front());
     Unread.pop_front();
     return true;
@@ -69,8 +78,9 @@ STANDIN_EXPORT bool MessengerSendMsgAndWaitForResponse(const char* command, cons
 {
     record("MessengerSendMsgAndWaitForResponse(" + quoted(command) + ", " + quoted(content) + ", " +
            number(maxWaitSecs) + ", " + pointer(reply ? *reply : nullptr) + ")");
-    deliver(reply, setting("RECORDING_LONG_REPLY") == "1" ? std::string(70000, 'x') : "{\"Speed\":\"4\"}");
-    return true;
+    const std::string mode = setting("RECORDING_REPLY");
+    deliver(reply, mode == "long" ? std::string(70000, 'x') : mode == "none" ? "" : "{\"Speed\":\"4\"}");
+    return mode != "none";
 }
 
 // Polled by the samples' listener threads, so not logged.

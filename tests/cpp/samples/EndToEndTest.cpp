@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +20,15 @@ namespace {
 using ::testing::ElementsAreArray;
 using tarnkit::test::PrinterSimulator;
 
+using namespace std::chrono_literals;
+using tarnkit::test::alertFrame;
+using tarnkit::test::pause;
+using tarnkit::test::replyTo;
+using tarnkit::test::Request;
+using tarnkit::test::Step;
+
 const std::string RawsendPrinter = "127.0.0.113";
+const std::string StatusPrinter = "127.0.0.112";
 
 const std::string VornTestProgram =
     "SIZE 3,2\r\nGAP 0 mm, 0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 10, 30, \"3\", 0, 1, 1, \"123456\"\r\n"
@@ -70,6 +80,112 @@ TEST(SampleEndToEnd, RawsendWithoutPrinterFailsToConnect)
     SampleResult r = runSample(program("rawsend"), "0\n", plainEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
+}
+
+TEST(SampleEndToEnd, ConfigprobeSendsTheSettingsRequestAndPrintsTheReply)
+{
+    PrinterSimulator printer(StatusPrinter);
+    std::string reply;
+    std::mutex replyMutex;
+    // The reply comes late, so the closing prompt is shown before it.
+    printer.on("Cfg.Item", [&](const Request& request) {
+        std::lock_guard<std::mutex> lock(replyMutex);
+        reply = replyTo(request, "Cfg.Item", R"({"Speed":"4","Label.Sensor":"gap"})");
+        return std::vector<Step>{pause(1500ms), tarnkit::test::send(reply)};
+    });
+    SampleProcess p(program("configprobe"), plainEnvironment());
+    ASSERT_TRUE(p.waitForOutput("Response:")) << p.output();
+    ASSERT_TRUE(p.waitForOutput("\n", 5s));
+    p.send("0\n");
+    EXPECT_EQ(p.finish(), 0);
+
+    ASSERT_EQ(printer.requests().size(), 1u);
+    const Request request = printer.requests()[0];
+    EXPECT_EQ(request.command, "Cfg.Item");
+    EXPECT_EQ(request.content, R"({"Speed":null,"Label.Sensor":null})");
+    EXPECT_EQ(request.trackNo, "2");
+    std::lock_guard<std::mutex> lock(replyMutex);
+    EXPECT_EQ(p.output(),
+              "Listening.....\n\nSend to Printer:\n\"Command\": \"Cfg.Item\"\n\"Content\":\n"
+              "{\r\n\"Speed\" : null,\r\n\"Label.Sensor\":null\r\n}\r\n"
+              "\n\nPress 0 to exit\n"
+              "\n\nResponse:" + reply + "\n"
+              "\nProgram exit\n\n");
+    EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "the link is closed at the end";
+}
+
+TEST(SampleEndToEnd, ConfigprobeWithoutPrinterFailsToConnect)
+{
+    SampleResult r = runSample(program("configprobe"), "0\n", plainEnvironment());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
+}
+
+const std::vector<std::string> StatusAlerts = {
+    alertFrame("Alert.Fault", R"({"FaultNum":2001})"),
+    alertFrame("Alert.Engine", R"({"Engine":"Paused"})"),
+    alertFrame("Alert.Display", R"({"Line1":"PAPER OUT","Line2":"Load labels"})"),
+};
+
+void scriptStatusPrinter(PrinterSimulator& printer)
+{
+    printer.on("Sys.Info", [](const Request& request) {
+        return std::vector<Step>{tarnkit::test::send(
+            replyTo(request, "Sys.Info",
+                    R"({"Model":"Demo 4","Serial Number":"DEMO-0112","Program Part":"FW-0042",)"
+                    R"("Program Vers":"1.0.7","Head DPI":"300","RFID Install":"1","SNY2D Install":"0"})"))};
+    });
+    printer.on("Alert.Set", [](const Request& request) {
+        std::vector<Step> steps{tarnkit::test::send(replyTo(request, "Success"))};
+        if (request.content.find("Display") != std::string::npos) {
+            // after the subscription's request window, once the display callback is set
+            steps.push_back(pause(4300ms));
+            for (const std::string& alert : StatusAlerts) {
+                steps.push_back(pause(700ms));
+                steps.push_back(tarnkit::test::send(alert));
+            }
+        }
+        return steps;
+    });
+}
+
+TEST(SampleEndToEnd, StatuswatchShowsIdentityAndAlertsAndSendsThePrintFile)
+{
+    PrinterSimulator printer(StatusPrinter);
+    scriptStatusPrinter(printer);
+    TempDir dir;
+    const std::string printFile = "~CREATE;HELLO_1;X\r\nSCALE;DOT;300;300\r\n\r\nEND\r\n~EXECUTE;HELLO_1\r\n~NORMAL\r\n";
+    { std::ofstream(dir.file("Hello_1.kiv"), std::ios::binary) << printFile; }
+    SampleOptions o = plainEnvironment();
+    o.workingDirectory = dir.path();
+    o.terminalOutput = true;  // the callbacks' lines do not flush; a terminal shows them at once
+
+    const std::string usage =
+        "\nUsage: \r\n '1' print test file \r\n '0' quit\r\n Enter the number and then press <Enter>. Or, press 0 to exit. ";
+    const std::string alerts = "Printer Alert #: \n  2001 - Paper Out\n\n"
+                               "Engine Status: \n  Paused\n\n"
+                               "Printer Display: \n  PAPER OUT\n  Load labels\n";
+    SampleProcess p(program("statuswatch"), o);
+    ASSERT_TRUE(p.waitForOutput(alerts, 60s)) << p.output();
+    p.send("2\n");
+    ASSERT_TRUE(p.waitForOutput(alerts + usage)) << p.output();
+    p.send("1\n");
+    ASSERT_TRUE(waitForBytes(printer, 9100, printFile.size()));
+    p.send("0\n");
+    EXPECT_EQ(p.finish(), 0);
+
+    EXPECT_EQ(printer.receivedOn(9100), printFile);
+    const std::string head = "\nPrinter Model: Demo 4\nPrinter SN: DEMO-0112\nPrinter FW PN: FW-0042\n"
+                             "Printer FW Ver: 1.0.7\nPrinthead Resolution (Dots/Inch): 300\n\nHas RFID: yes\nHas SNY: no\n";
+    EXPECT_EQ(p.output(), head + usage + alerts + usage);
+    std::vector<std::string> commands, contents;
+    for (const Request& r : printer.requests()) {
+        commands.push_back(r.command);
+        if (r.command == "Alert.Set") contents.push_back(r.content);
+    }
+    EXPECT_THAT(commands, ElementsAreArray({"Sys.Info", "Alert.Set", "Alert.Set", "Alert.Set"}));
+    EXPECT_THAT(contents, ElementsAreArray({R"({"Fault":true})", R"({"Engine":true})", R"({"Display":true})"}));
+    EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "the monitor's link is closed at the end";
 }
 
 TEST(SampleEndToEnd, LabelsamplePrintsTheVornLabelWithFourAztecSymbols)

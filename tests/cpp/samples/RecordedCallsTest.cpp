@@ -120,12 +120,25 @@ TEST(RecordedConfigprobe, ReplyIsBoundedByTheBuffer)
     StagedSample s("configprobe", RecordingLinkAndTalk);
     SampleOptions o = s.options();
     o.environment["RECORDING_CONNECTED"] = "once";
-    o.environment["RECORDING_LONG_REPLY"] = "1";
+    o.environment["RECORDING_REPLY"] = "long";
     SampleResult r = runSample(s.program, "0\n", o);
 
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_THAT(r.output, HasSubstr("\n\nResponse:" + std::string(65535, 'x') + "\n"));
     EXPECT_EQ(r.output.find(std::string(65536, 'x')), std::string::npos);
+}
+
+TEST(RecordedConfigprobe, NoReplyPrintsNothing)
+{
+    StagedSample s("configprobe", RecordingLinkAndTalk);
+    SampleOptions o = s.options();
+    o.environment["RECORDING_CONNECTED"] = "once";
+    o.environment["RECORDING_REPLY"] = "none";
+    SampleResult r = runSample(s.program, "0\n", o);
+
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.find("Response:"), std::string::npos);
+    EXPECT_EQ(r.output.substr(r.output.size() - 15), "\nProgram exit\n\n");
 }
 
 TEST(RecordedConfigprobe, NullLinkHandleSendsNothing)
