@@ -87,10 +87,7 @@ void AlertMonitor::resetCommonState() {
         disposed_ = false;
         maxMsgsFromPtr_ = 100;
     }
-    {
-        std::lock_guard lock(core_->mutex);
-        core_->listening = false;
-    }
+    setMgmtMsgListening(false);
     std::lock_guard lock(core_->historyMutex);
     core_->maxHistory = 2;
     core_->history.clear();
@@ -228,6 +225,7 @@ void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
         channel = core->channel;
         comm = core->comm;
         stop = core->stopSignal;
+        if (!channel) core->threadAlive = false;  // switched off before the thread got going
     }
     while (channel) {
         bool leave = stop && stop->isCancellationRequested();
@@ -264,11 +262,9 @@ void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
             continue;
         }
         if (core->channel == channel) core->channel.reset();
-        channel.reset();
-    }
-    {
-        std::lock_guard lock(core->mutex);
+        // Decided under the same lock that a switch-on looks at: it starts a new thread now.
         core->threadAlive = false;
+        channel.reset();
     }
     Debug::writeLine(core->style.exitLine);
 }

@@ -117,6 +117,35 @@ TEST(PrinterInfo, TruthOfMembersAndAMissingRecord) {
     EXPECT_EQ(log.count("Exception: value not found."), 2u);
 }
 
+TEST_F(PrinterMonitorTest, HandlersCopeWithOddAlerts) {
+    auto monitor = std::make_shared<PrinterMonitor>(p.comm);
+    Collected display;
+    monitor->SetDisplayStatusCallback([&](const Lines& l) { display.add(l.at(0) + "|" + l.at(1)); });
+    struct Case {
+        std::string message;
+        std::vector<std::string> lines;  // display lines given to the callback, if any
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"{\"Command\": \"Alert.Display\", \"Content\": \"text\"}", {" | "}, ""},
+        {"{\"Command\": \"Alert.Display\", \"Content\": {\"Line2\": 7}}", {" |7"}, ""},
+        {"{\"Command\": \"Alert.Display\"}", {}, "'Content' key not found in the JSON"},
+        {"{\"Command\": \"Alert.Display\", ", {}, "Error parsing JSON: "},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        const std::size_t seen = display.size();
+        monitor->processMessage(c.message, "Alert.Display");
+        auto items = display.items();
+        EXPECT_EQ(std::vector<std::string>(items.begin() + static_cast<long>(seen), items.end()), c.lines)
+            << c.message;
+        if (!c.logged.empty()) EXPECT_EQ(log.count(c.logged), 1u) << c.message;
+    }
+    // Callbacks are optional: the texts are kept all the same.
+    monitor->processMessage(faultAlert(2002), "Alert.Fault");
+    EXPECT_EQ(monitor->alertText(), (std::vector<std::optional<std::string>>{"{\n\"FaultNum\":2002\n}"}));
+}
+
 TEST_F(PrinterMonitorTest, SubscriptionSwitchesStartOneListener) {
     const std::size_t before = threadCount();
     auto monitor = std::make_shared<PrinterMonitor>(p.comm);
