@@ -3,8 +3,10 @@
 namespace tarnkit {
 
 std::shared_ptr<JsonCommController> JsonCommController::sharedInstance() {
-    static const std::shared_ptr<JsonCommController> instance = std::make_shared<JsonCommController>();
-    return instance;
+    // Lives until the process ends and is never destroyed: connections still registered at exit
+    // are not torn down while other static objects (the log, the clock) are going away.
+    static const auto* instance = new std::shared_ptr<JsonCommController>(std::make_shared<JsonCommController>());
+    return *instance;
 }
 
 std::shared_ptr<JsonComm> JsonCommController::createMgmtCommWithCommDescriptor(const std::string& descriptor) {
