@@ -277,14 +277,19 @@ void AlertMonitor::endListening() {
         if (core_->channel) core_->channel->complete();
         core_->channel.reset();
     }
-    std::lock_guard threadLock(threadMutex_);
-    if (!thread_.joinable()) return;
+    // Taken out first: a handler still running may call into the monitor while we wait.
+    std::thread listener;
+    {
+        std::lock_guard threadLock(threadMutex_);
+        listener = std::move(thread_);
+    }
+    if (!listener.joinable()) return;
     // The last reference may go on the listener itself: it must not wait for itself. It only
     // touches the shared core from here on and ends at once.
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
+    if (listener.get_id() == std::this_thread::get_id()) {
+        listener.detach();
     } else {
-        thread_.join();
+        listener.join();
     }
 }
 

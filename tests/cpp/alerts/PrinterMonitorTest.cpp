@@ -335,6 +335,28 @@ TEST_F(PrinterMonitorTest, NoCallbackAfterTheMonitorIsGone) {
     EXPECT_EQ(threadCount(), before);
 }
 
+TEST_F(PrinterMonitorTest, MonitorNotHeldBySharedPointerWaitsForARunningCallback) {
+    const std::size_t before = threadCount();
+    auto monitor = std::make_unique<PrinterMonitor>(p.link);
+    std::atomic<bool> inside{false};
+    std::atomic<bool> finished{false};
+    PrinterMonitor* raw = monitor.get();
+    monitor->SetDisplayStatusCallback([&](const Lines&) {
+        inside = true;
+        std::this_thread::sleep_for(30ms);
+        // Calls into the monitor while its destructor waits for this callback.
+        (void)raw->listenerThread();
+        (void)raw->mgmtFilteredMsgs();
+        finished = true;
+    });
+    monitor->SetDisplayStatusListening(true);
+    printer.push(displayAlert("slow", std::nullopt));
+    ASSERT_TRUE(eventually([&] { return inside.load(); }));
+    monitor.reset();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(waitForThreadCount(before, 5000ms), before);
+}
+
 TEST_F(PrinterMonitorTest, LastReferenceDroppedInsideACallback) {
     const std::size_t before = threadCount();
     auto holder = std::make_shared<std::shared_ptr<PrinterMonitor>>(std::make_shared<PrinterMonitor>(p.link));
