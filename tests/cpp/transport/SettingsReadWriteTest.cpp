@@ -189,6 +189,24 @@ TEST_F(SettingsOnPrinter, FromADescriptorThroughTheSharedRegistry) {
     EXPECT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 0, 2s));
 }
 
+TEST_F(SettingsOnPrinter, HostileValuesWriteOneSettingOnly) {
+    auto link = TcpComm::withIPAddress(printer.address(), printer.managementPort());
+    link->open();
+    {
+        SettingsReadWrite settings(link);
+        const std::string hostile = "5\", \"print.tone\": \"ZQX";
+        EXPECT_TRUE(settings.setValue(hostile, "print.speed"));
+        EXPECT_TRUE(settings.setValues({{"media.type", "a\\\"}\n{"}}));
+        auto values = printer.settingValues();
+        EXPECT_EQ(values["print.speed"], hostile);
+        EXPECT_EQ(values["print.tone"], "10");
+        EXPECT_EQ(values["media.type"], "a\\\"}\n{");
+        EXPECT_FALSE(log.mentions("ZQX"));  // written values stay out of the log
+        EXPECT_EQ(settings.getValueForKey("print.speed"), hostile);
+    }
+    link->close();
+}
+
 class SettingsFaults : public ::testing::Test {
 protected:
     void SetUp() override {
