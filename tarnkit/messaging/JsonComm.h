@@ -138,8 +138,8 @@ private:
     // Cuts the frames a window completes and routes each of them.
     void cutAndRoute(const Bytes& window);
     void routeFrame(const std::string& frame);
-    // The list holding the channel, or null; the listener lock must be held.
-    ChannelList* listHolding(const std::shared_ptr<Conduit>& channel);
+    // The first list holding the channel, or null; the listener lock must be held.
+    const ChannelList* listHolding(const std::shared_ptr<Conduit>& channel) const;
 
     // While the transceiver reads the link, a request takes its reply from the frames it cuts:
     // frames addressed to the request's "From", and frames without addressee that are not

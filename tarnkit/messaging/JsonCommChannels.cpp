@@ -90,8 +90,8 @@ bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channel
     return true;
 }
 
-JsonComm::ChannelList* JsonComm::listHolding(const std::shared_ptr<Conduit>& channel) {
-    for (ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
+const JsonComm::ChannelList* JsonComm::listHolding(const std::shared_ptr<Conduit>& channel) const {
+    for (const ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
         if (std::find(list->begin(), list->end(), channel) != list->end()) return list;
     }
     return nullptr;
@@ -100,7 +100,7 @@ JsonComm::ChannelList* JsonComm::listHolding(const std::shared_ptr<Conduit>& cha
 std::optional<JsonComm::ChannelList> JsonComm::listWithChannel(
     const std::shared_ptr<Conduit>& channel) const {
     std::lock_guard lock(_listenerMutex);
-    auto* list = const_cast<JsonComm*>(this)->listHolding(channel);
+    const ChannelList* list = listHolding(channel);
     if (!list) return std::nullopt;
     return *list;
 }
@@ -115,8 +115,11 @@ std::string JsonComm::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) 
 
 void JsonComm::listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel) {
     std::lock_guard lock(_listenerMutex);
-    ChannelList* list = listHolding(channel);
-    if (!list) return;
+    const ChannelList* found = listHolding(channel);
+    if (!found) return;
+    ChannelList* list = found == &msgListeners_Solicited_     ? &msgListeners_Solicited_
+                        : found == &msgListeners_Unsolicited_ ? &msgListeners_Unsolicited_
+                                                              : &msgListeners_AllMsgs_;
     if (list == &msgListeners_Solicited_) {
         Debug::writeLine("Removing Solicited Msg Chnl");
         for (auto it = solicitedListenerTable_.begin(); it != solicitedListenerTable_.end(); ++it) {
