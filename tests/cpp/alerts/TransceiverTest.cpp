@@ -35,6 +35,8 @@ TEST_F(TransceiverTest, RoutesFramesByAddressee) {
     auto second = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
     auto all = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::ALL_MSGS, std::nullopt);
     auto mine = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::SOLICITED, "123");
+    auto extra = std::make_shared<Conduit>();
+    p.comm->setMsgsFromPtr(extra);
     p.comm->start();
 
     const std::string alert = displayAlert("}{ brace", "\"quoted\"");
@@ -51,6 +53,8 @@ TEST_F(TransceiverTest, RoutesFramesByAddressee) {
     }));
     EXPECT_EQ(p.comm->solicitedUnsolicitedMsg(), alert);
     EXPECT_TRUE(first->isEmpty());
+    EXPECT_EQ(takeItems(*extra, 1), std::vector<std::string>{alert});
+    EXPECT_TRUE(extra->isEmpty());  // once per frame, however many listeners there are
 }
 
 TEST_F(TransceiverTest, FaultsOnTheWireLoseNoAlert) {
