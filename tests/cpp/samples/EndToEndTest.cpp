@@ -1,6 +1,7 @@
 // The samples with the stand-ins over Tarnkit against the printer simulator on the loopback
 // addresses they are built for: their dialogue line by line and what the printer received.
 #include "Staging.h"
+#include "StatusPrinter.h"
 
 #include "tests/support/simulator/PrinterSimulator.h"
 
@@ -21,14 +22,13 @@ using ::testing::ElementsAreArray;
 using tarnkit::test::PrinterSimulator;
 
 using namespace std::chrono_literals;
-using tarnkit::test::alertFrame;
 using tarnkit::test::pause;
 using tarnkit::test::replyTo;
 using tarnkit::test::Request;
 using tarnkit::test::Step;
 
 const std::string RawsendPrinter = "127.0.0.113";
-const std::string StatusPrinter = "127.0.0.112";
+const std::string StatusPrinter = StatusPrinterAddress;
 
 const std::string VornTestProgram =
     "SIZE 3,2\r\nGAP 0 mm, 0 mm\r\nDIRECTION 1\r\nCLS\r\nTEXT 10, 30, \"3\", 0, 1, 1, \"123456\"\r\n"
@@ -114,39 +114,33 @@ TEST(SampleEndToEnd, ConfigprobeSendsTheSettingsRequestAndPrintsTheReply)
     EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "the link is closed at the end";
 }
 
+TEST(SampleEndToEnd, ConfigprobeReplyIsCutToTheBuffer)
+{
+    PrinterSimulator printer(StatusPrinter);
+    std::string reply;
+    std::mutex replyMutex;
+    printer.on("Cfg.Item", [&](const Request& request) {
+        std::lock_guard<std::mutex> lock(replyMutex);
+        reply = replyTo(request, "Cfg.Item", "{\"Speed\":\"" + std::string(70000, '4') + "\"}");
+        return std::vector<Step>{pause(1500ms), tarnkit::test::send(reply)};
+    });
+    SampleProcess p(program("configprobe"), plainEnvironment());
+    ASSERT_TRUE(p.waitForOutput("Response:")) << p.output();
+    ASSERT_TRUE(p.waitForOutput("4\n", 10s));
+    p.send("0\n");
+    EXPECT_EQ(p.finish(), 0);
+
+    std::lock_guard<std::mutex> lock(replyMutex);
+    const std::string out = p.output();
+    const auto start = out.find("Response:") + 9;
+    EXPECT_EQ(out.substr(start, out.find('\n', start) - start), reply.substr(0, 65535));
+}
+
 TEST(SampleEndToEnd, ConfigprobeWithoutPrinterFailsToConnect)
 {
     SampleResult r = runSample(program("configprobe"), "0\n", plainEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
-}
-
-const std::vector<std::string> StatusAlerts = {
-    alertFrame("Alert.Fault", R"({"FaultNum":2001})"),
-    alertFrame("Alert.Engine", R"({"Engine":"Paused"})"),
-    alertFrame("Alert.Display", R"({"Line1":"PAPER OUT","Line2":"Load labels"})"),
-};
-
-void scriptStatusPrinter(PrinterSimulator& printer)
-{
-    printer.on("Sys.Info", [](const Request& request) {
-        return std::vector<Step>{tarnkit::test::send(
-            replyTo(request, "Sys.Info",
-                    R"({"Model":"Demo 4","Serial Number":"DEMO-0112","Program Part":"FW-0042",)"
-                    R"("Program Vers":"1.0.7","Head DPI":"300","RFID Install":"1","SNY2D Install":"0"})"))};
-    });
-    printer.on("Alert.Set", [](const Request& request) {
-        std::vector<Step> steps{tarnkit::test::send(replyTo(request, "Success"))};
-        if (request.content.find("Display") != std::string::npos) {
-            // after the subscription's request window, once the display callback is set
-            steps.push_back(pause(4300ms));
-            for (const std::string& alert : StatusAlerts) {
-                steps.push_back(pause(700ms));
-                steps.push_back(tarnkit::test::send(alert));
-            }
-        }
-        return steps;
-    });
 }
 
 TEST(SampleEndToEnd, StatuswatchShowsIdentityAndAlertsAndSendsThePrintFile)
