@@ -1,0 +1,30 @@
+#include "tarnkit/messaging/MonitorTeardown.h"
+
+#include "tarnkit/messaging/JsonCommController.h"
+
+namespace tarnkit {
+namespace {
+
+bool holdsOthers(const JsonComm::ChannelList& channels, const std::shared_ptr<Conduit>& own) {
+    for (const auto& channel : channels) {
+        if (channel != own) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool transceiverStillNeeded(const std::shared_ptr<JsonComm>& comm, const std::shared_ptr<Conduit>& own,
+                            const std::optional<std::string>& managedDescriptor) {
+    if (!comm) return false;
+    // A listener that had not started yet when listening ended leaves its channel registered.
+    if (own) comm->listenerChannelDisconnect(own);
+    if (holdsOthers(comm->msgListeners_Unsolicited(), own) || holdsOthers(comm->msgListeners_AllMsgs(), own) ||
+        holdsOthers(comm->msgListeners_Solicited(), own)) {
+        return true;
+    }
+    return managedDescriptor &&
+           JsonCommController::sharedInstance()->userCountForCommDescriptor(*managedDescriptor) > 1;
+}
+
+}  // namespace tarnkit

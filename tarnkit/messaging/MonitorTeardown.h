@@ -1,0 +1,21 @@
+#pragma once
+// Teardown of a report monitor's transport: its transceiver cannot be started again once
+// stopped, so a monitor stops it only when nobody else on that transport may still need it.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tarnkit/messaging/Conduit.h"
+#include "tarnkit/messaging/JsonComm.h"
+
+namespace tarnkit {
+
+// Disconnects the monitor's own listener channel, then tells whether the transceiver must keep
+// running: another listener channel is still registered on the transport, or, for a registry
+// connection (`managedDescriptor` set, not given back yet), another user still holds it and the
+// last user's release will stop it.
+bool transceiverStillNeeded(const std::shared_ptr<JsonComm>& comm, const std::shared_ptr<Conduit>& own,
+                            const std::optional<std::string>& managedDescriptor);
+
+}  // namespace tarnkit
