@@ -244,6 +244,29 @@ TEST_F(MonitorTest, SnyCleanupWaitsForTheListenerAndNoCallbackRunsAfterwards) {
     EXPECT_EQ(calls.load(), after);
 }
 
+// The application lets go of the monitor from its own callback: the monitor goes on the listener
+// thread, which must not wait for itself, and nothing is delivered afterwards.
+TEST_F(MonitorTest, MonitorReleasedFromItsOwnCallback) {
+    std::atomic<int> calls{0};
+    auto holder = std::make_shared<SnyMonitor>(link);
+    std::weak_ptr<SnyMonitor> watch = holder;
+    std::mutex holderMutex;
+    holder->setCallbackForSnyReport([&](const SnyReport&) {
+        ++calls;
+        std::lock_guard lock(holderMutex);
+        holder.reset();
+    });
+    holder->SetSnyReportListening(true);
+    ASSERT_TRUE(eventually([&] { return holder->msgsFromPtr() != nullptr; }));
+    printer.push(test::snyReportAlert("None", "1", "A (4.0)", "Code 39"));
+    printer.push(test::snyReportAlert("None", "2", "A (4.0)", "Code 39"));
+    ASSERT_TRUE(eventually([&] { return watch.expired(); }));
+    EXPECT_TRUE(eventually([&] { return log.contains("==> SNY Report Listener Exit"); }));
+    EXPECT_TRUE(log.contains("JsonMsgTransceiverTask: Stopped"));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(calls.load(), 1);
+}
+
 // --- Teardown on a shared transport ---
 
 // Two monitors share one registry connection; one of them is torn down while alerts keep
