@@ -71,6 +71,27 @@ TEST(Config, HostileTextsCannotAddOrMoveMembers) {
     EXPECT_EQ(Config(c.toString()), c);
 }
 
+TEST(Config, QuotesTextsAsJsonDumpsDoesWithoutAsciiEscapes) {
+    // The texts that a JSON writer keeping non-ASCII characters gives, so both writers of the
+    // configuration text agree byte for byte.
+    const std::pair<const char*, const char*> cases[] = {
+        {"tab\there", "\"tab\\there\""},
+        {"nl\nx", "\"nl\\nx\""},
+        {"q\"b\\", "\"q\\\"b\\\\\""},
+        {"\x01\x1f\x7f", "\"\\u0001\\u001f\x7f\""},
+        {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\""},
+        {"/slash", "\"/slash\""},
+    };
+    for (const auto& [text, quoted] : cases) {
+        Config c;
+        c.setName(text);
+        c.setData(text);
+        EXPECT_EQ(c.toString(), std::string("{\"Model\": \"\", \"Program Part\": \"\", \"Number\": 0, \"Name\": ") +
+                                    quoted + ", \"Data\": " + quoted + "}")
+            << text;
+    }
+}
+
 TEST(Config, DataThatIsAnObjectOrArrayIsWrittenRaw) {
     struct Case { const char* data; const char* written; };
     const Case cases[] = {
