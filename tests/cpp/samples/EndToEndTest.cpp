@@ -1,5 +1,6 @@
 // The samples with the stand-ins over Tarnkit against the printer simulator on the loopback
 // addresses they are built for: their dialogue line by line and what the printer received.
+#include "FixedAddresses.h"
 #include "Staging.h"
 #include "StatusPrinter.h"
 
@@ -45,10 +46,10 @@ SampleOptions plainEnvironment()
 }
 
 // Waits (real time) until the printer has received at least n bytes on the port.
-bool waitForBytes(const PrinterSimulator& printer, std::uint16_t port, std::size_t n)
+bool waitForBytes(const std::unique_ptr<PrinterSimulator>& printer, std::uint16_t port, std::size_t n)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (printer.receivedOn(port).size() < n) {
+    while (printer->receivedOn(port).size() < n) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -57,26 +58,27 @@ bool waitForBytes(const PrinterSimulator& printer, std::uint16_t port, std::size
 
 TEST(SampleEndToEnd, RawsendPrintsTheVornProgramOnPort9100)
 {
-    PrinterSimulator printer(RawsendPrinter);
+    auto printer = printerAt(RawsendPrinter);
     SampleProcess p(program("rawsend"), plainEnvironment());
     ASSERT_TRUE(p.waitForOutput("Press 0 to exit\n")) << p.output();
     ASSERT_TRUE(waitForBytes(printer, 9100, VornTestProgram.size()));
     p.send("0\n");
     EXPECT_EQ(p.finish(), 0);
 
-    EXPECT_EQ(printer.receivedOn(9100), VornTestProgram);
-    EXPECT_EQ(printer.receivedOn(3007), "");
+    EXPECT_EQ(printer->receivedOn(9100), VornTestProgram);
+    EXPECT_EQ(printer->receivedOn(3007), "");
     EXPECT_THAT(lines(p.output()),
                 ElementsAreArray({"", "Send to Printer:", "SIZE 3,2\r", "GAP 0 mm, 0 mm\r", "DIRECTION 1\r", "CLS\r",
                                   "TEXT 10, 30, \"3\", 0, 1, 1, \"123456\"\r",
                                   "BARCODE 10, 100, \"EAN13\", 80, 1, 0, 2, 4, \"123456789012\"\r",
                                   "TEXT 10, 70, \"4\", 0, 1, 1, \"TEST PRINTOUT\"\r", "PRINT 1, 1\r", "", "",
                                   "Press 0 to exit", "", "Program exit", ""}));
-    EXPECT_TRUE(printer.waitForOpenConnections(9100, 0, std::chrono::seconds(10))) << "the link is closed at the end";
+    EXPECT_TRUE(printer->waitForOpenConnections(9100, 0, std::chrono::seconds(10))) << "the link is closed at the end";
 }
 
 TEST(SampleEndToEnd, RawsendWithoutPrinterFailsToConnect)
 {
+    NoPrinterAt nothing(RawsendPrinter);
     SampleResult r = runSample(program("rawsend"), "0\n", plainEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
@@ -84,11 +86,11 @@ TEST(SampleEndToEnd, RawsendWithoutPrinterFailsToConnect)
 
 TEST(SampleEndToEnd, ConfigprobeSendsTheSettingsRequestAndPrintsTheReply)
 {
-    PrinterSimulator printer(StatusPrinter);
+    auto printer = printerAt(StatusPrinter);
     std::string reply;
     std::mutex replyMutex;
     // The reply comes late, so the closing prompt is shown before it.
-    printer.on("Cfg.Item", [&](const Request& request) {
+    printer->on("Cfg.Item", [&](const Request& request) {
         std::lock_guard<std::mutex> lock(replyMutex);
         reply = replyTo(request, "Cfg.Item", R"({"Speed":"4","Label.Sensor":"gap"})");
         return std::vector<Step>{pause(1500ms), tarnkit::test::send(reply)};
@@ -99,8 +101,8 @@ TEST(SampleEndToEnd, ConfigprobeSendsTheSettingsRequestAndPrintsTheReply)
     p.send("0\n");
     EXPECT_EQ(p.finish(), 0);
 
-    ASSERT_EQ(printer.requests().size(), 1u);
-    const Request request = printer.requests()[0];
+    ASSERT_EQ(printer->requests().size(), 1u);
+    const Request request = printer->requests()[0];
     EXPECT_EQ(request.command, "Cfg.Item");
     EXPECT_EQ(request.content, R"({"Speed":null,"Label.Sensor":null})");
     EXPECT_EQ(request.trackNo, "2");
@@ -111,15 +113,15 @@ TEST(SampleEndToEnd, ConfigprobeSendsTheSettingsRequestAndPrintsTheReply)
               "\n\nPress 0 to exit\n"
               "\n\nResponse:" + reply + "\n"
               "\nProgram exit\n\n");
-    EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "the link is closed at the end";
+    EXPECT_TRUE(printer->waitForOpenConnections(3007, 0, 10s)) << "the link is closed at the end";
 }
 
 TEST(SampleEndToEnd, ConfigprobeReplyIsCutToTheBuffer)
 {
-    PrinterSimulator printer(StatusPrinter);
+    auto printer = printerAt(StatusPrinter);
     std::string reply;
     std::mutex replyMutex;
-    printer.on("Cfg.Item", [&](const Request& request) {
+    printer->on("Cfg.Item", [&](const Request& request) {
         std::lock_guard<std::mutex> lock(replyMutex);
         reply = replyTo(request, "Cfg.Item", "{\"Speed\":\"" + std::string(70000, '4') + "\"}");
         return std::vector<Step>{pause(1500ms), tarnkit::test::send(reply)};
@@ -138,6 +140,7 @@ TEST(SampleEndToEnd, ConfigprobeReplyIsCutToTheBuffer)
 
 TEST(SampleEndToEnd, ConfigprobeWithoutPrinterFailsToConnect)
 {
+    NoPrinterAt nothing(StatusPrinter);
     SampleResult r = runSample(program("configprobe"), "0\n", plainEnvironment());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output, "Failed to Connect Printer!\n");
@@ -145,8 +148,8 @@ TEST(SampleEndToEnd, ConfigprobeWithoutPrinterFailsToConnect)
 
 TEST(SampleEndToEnd, StatuswatchShowsIdentityAndAlertsAndSendsThePrintFile)
 {
-    PrinterSimulator printer(StatusPrinter);
-    scriptStatusPrinter(printer);
+    auto printer = printerAt(StatusPrinter);
+    scriptStatusPrinter(*printer);
     TempDir dir;
     const std::string printFile = "~CREATE;HELLO_1;X\r\nSCALE;DOT;300;300\r\n\r\nEND\r\n~EXECUTE;HELLO_1\r\n~NORMAL\r\n";
     { std::ofstream(dir.file("Hello_1.kiv"), std::ios::binary) << printFile; }
@@ -168,18 +171,18 @@ TEST(SampleEndToEnd, StatuswatchShowsIdentityAndAlertsAndSendsThePrintFile)
     p.send("0\n");
     EXPECT_EQ(p.finish(), 0);
 
-    EXPECT_EQ(printer.receivedOn(9100), printFile);
+    EXPECT_EQ(printer->receivedOn(9100), printFile);
     const std::string head = "\nPrinter Model: Demo 4\nPrinter SN: DEMO-0112\nPrinter FW PN: FW-0042\n"
                              "Printer FW Ver: 1.0.7\nPrinthead Resolution (Dots/Inch): 300\n\nHas RFID: yes\nHas SNY: no\n";
     EXPECT_EQ(p.output(), head + usage + alerts + usage);
     std::vector<std::string> commands, contents;
-    for (const Request& r : printer.requests()) {
+    for (const Request& r : printer->requests()) {
         commands.push_back(r.command);
         if (r.command == "Alert.Set") contents.push_back(r.content);
     }
     EXPECT_THAT(commands, ElementsAreArray({"Sys.Info", "Alert.Set", "Alert.Set", "Alert.Set"}));
     EXPECT_THAT(contents, ElementsAreArray({R"({"Fault":true})", R"({"Engine":true})", R"({"Display":true})"}));
-    EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "the monitor's link is closed at the end";
+    EXPECT_TRUE(printer->waitForOpenConnections(3007, 0, 10s)) << "the monitor's link is closed at the end";
 }
 
 TEST(SampleEndToEnd, LabelsamplePrintsTheVornLabelWithFourAztecSymbols)

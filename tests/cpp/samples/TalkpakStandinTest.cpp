@@ -1,5 +1,6 @@
 // The Talkpak stand-in loaded into the test: a second monitor connection replaces the first
 // without leaking it, and disposing the monitor closes the printer link.
+#include "FixedAddresses.h"
 #include "Staging.h"
 #include "StatusPrinter.h"
 #include "TalkpakApi.h"
@@ -25,8 +26,8 @@ Function find(void* library, const char* name)
 
 TEST(TalkpakStandin, SecondMonitorConnectionReplacesTheFirstAndDisposeClosesTheLink)
 {
-    tarnkit::test::PrinterSimulator printer(StatusPrinterAddress);
-    scriptStatusPrinter(printer);
+    auto printer = printerAt(StatusPrinterAddress);
+    scriptStatusPrinter(*printer);
     void* library = dlopen((samplesDir() + "/libTalkpak.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto connect = find<talkpak::PrinterMonitorConnectionFn>(library, "PrinterMonitorConnection");
@@ -43,11 +44,11 @@ TEST(TalkpakStandin, SecondMonitorConnectionReplacesTheFirstAndDisposeClosesTheL
     EXPECT_FALSE(info.hasSny);
 
     ASSERT_TRUE(connect(StatusPrinterAddress.c_str(), 2));
-    EXPECT_EQ(printer.connectionsAccepted(3007), 1) << "the two monitors share the printer link";
-    EXPECT_EQ(printer.openConnections(3007), 1);
+    EXPECT_EQ(printer->connectionsAccepted(3007), 1) << "the two monitors share the printer link";
+    EXPECT_EQ(printer->openConnections(3007), 1);
 
     dispose(2);
-    EXPECT_TRUE(printer.waitForOpenConnections(3007, 0, 10s)) << "no monitor is left holding the link";
+    EXPECT_TRUE(printer->waitForOpenConnections(3007, 0, 10s)) << "no monitor is left holding the link";
     dlclose(library);
 }
 
