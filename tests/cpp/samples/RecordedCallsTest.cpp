@@ -235,6 +235,29 @@ TEST(RecordedStatuswatch, KeysSendThePrintFileOrShowTheUsage)
     EXPECT_THAT(s.calls(), ElementsAreArray(calls));
 }
 
+// Keys typed on a terminal: the poll switches canonical mode off only for its instant.
+TEST(RecordedStatuswatch, KeysFromATerminal)
+{
+    StagedSample s("statuswatch", RecordingLinkAndTalk);
+    SampleOptions o = s.options();
+    o.terminalInput = true;
+    o.terminalOutput = true;  // the usage text is not flushed
+    SampleProcess p(s.program, o);
+    ASSERT_TRUE(p.waitForOutput(" '0' quit\r\n")) << p.output();  // the rest waits for a line end
+    p.send("2\n");
+    ASSERT_TRUE(p.waitForOutput("press 0 to exit. \nUsage: \r\n")) << p.output();
+    p.send("11\n");
+    p.send("0\n");
+    EXPECT_EQ(p.finish(), 0);
+
+    EXPECT_TRUE(p.inputTerminalCanonical()) << "the terminal is left in canonical mode";
+    std::vector<std::string> calls = statuswatchStart();
+    calls.insert(calls.end(), {"SendPrintFile(\"127.0.0.112\", \"Hello_1.kiv\")",
+                               "SendPrintFile(\"127.0.0.112\", \"Hello_1.kiv\")", "PrinterMonitorDispose(2)",
+                               "Close()"});
+    EXPECT_THAT(s.calls(), ElementsAreArray(calls));
+}
+
 TEST(RecordedStatuswatch, EndOfInputCountsAsZero)
 {
     StagedSample s("statuswatch", RecordingLinkAndTalk);

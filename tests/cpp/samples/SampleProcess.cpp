@@ -46,7 +46,17 @@ SampleProcess::SampleProcess(const std::string& program, const SampleOptions& op
     static const bool ignoringBrokenPipes = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // a child gone early
     (void)ignoringBrokenPipes;
     int in[2], err[2], out[2];
-    check(pipe2(in, O_CLOEXEC) == 0, "pipe");
+    int echo = -1;
+    if (options.terminalInput) {
+        echo = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        check(echo >= 0 && grantpt(echo) == 0 && unlockpt(echo) == 0, "pseudo-terminal");
+        in[0] = open(ptsname(echo), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        check(in[0] >= 0, "pseudo-terminal");
+        in[1] = dup(echo);
+        check(in[1] >= 0 && fcntl(in[1], F_SETFD, FD_CLOEXEC) == 0, "dup");
+    } else {
+        check(pipe2(in, O_CLOEXEC) == 0, "pipe");
+    }
     check(pipe2(err, O_CLOEXEC) == 0, "pipe");
     if (options.terminalOutput) {
         out[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -79,7 +89,17 @@ SampleProcess::SampleProcess(const std::string& program, const SampleOptions& op
         execve(argv[0], argv, envp.data());
         _exit(127);
     }
-    close(in[0]);
+    if (options.terminalInput) {
+        inputTerminal_ = in[0];  // kept to look at the terminal's mode
+        echoReader_ = std::thread([fd = echo] {
+            char buffer[256];
+            while (read(fd, buffer, sizeof buffer) > 0) {
+            }
+            close(fd);
+        });
+    } else {
+        close(in[0]);
+    }
     close(out[1]);
     close(err[1]);
     input_ = in[1];
@@ -90,6 +110,8 @@ SampleProcess::SampleProcess(const std::string& program, const SampleOptions& op
 SampleProcess::~SampleProcess()
 {
     if (!finished_) finish(std::chrono::seconds(0));
+    if (inputTerminal_ >= 0) close(inputTerminal_);  // the echo reader then sees the end
+    if (echoReader_.joinable()) echoReader_.join();
 }
 
 void SampleProcess::collect(int fd, std::string& into)
@@ -165,6 +187,12 @@ std::string SampleProcess::errors() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return errors_;
+}
+
+bool SampleProcess::inputTerminalCanonical() const
+{
+    termios mode{};
+    return inputTerminal_ >= 0 && tcgetattr(inputTerminal_, &mode) == 0 && (mode.c_lflag & ICANON) != 0;
 }
 
 SampleResult runSample(const std::string& program, const std::string& input, const SampleOptions& options)

@@ -17,6 +17,9 @@ struct SampleOptions {
     std::map<std::string, std::string> environment;  // added to (or replacing in) this process's
     std::string workingDirectory;                     // "" keeps this process's
     bool terminalOutput = false;
+    // Standard input a pseudo-terminal in its default (canonical, echoing) mode; what the
+    // sample echoes is discarded.
+    bool terminalInput = false;
 };
 
 class SampleProcess {
@@ -36,12 +39,16 @@ public:
 
     std::string output() const;
     std::string errors() const;
+    // Whether the input terminal is in canonical mode now (false without an input terminal).
+    bool inputTerminalCanonical() const;
 
 private:
     void collect(int fd, std::string& into);
 
     int pid_ = -1;
     int input_ = -1;
+    int inputTerminal_ = -1;  // our descriptor of the input terminal's sample side
+    std::thread echoReader_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::string output_;
