@@ -160,6 +160,7 @@ std::optional<std::string> AlertMonitor::switchSubscription(const std::string& c
 void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal) {
     const bool wanted = listeningWanted();
     std::shared_ptr<JsonComm> comm;
+    std::shared_ptr<Conduit> closed;
     {
         std::lock_guard lock(core_->mutex);
         if (core_->tornDown || wanted == core_->listening) return;
@@ -171,12 +172,14 @@ void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal
                 std::lock_guard history(core_->historyMutex);
                 core_->history.clear();
             }
-            // Wakes the listener: it hands on what already arrived, then ends.
-            if (core_->channel) core_->channel->complete();
-            core_->channel.reset();
-            return;
+            closed = closeChannelLocked();
+        } else {
+            Debug::writeLine(core_->style.enabledLine);
         }
-        Debug::writeLine(core_->style.enabledLine);
+    }
+    if (!wanted) {
+        if (comm && closed) comm->listenerChannelDisconnect(closed);
+        return;
     }
     if (!comm) return;
     comm->start();
@@ -269,14 +272,25 @@ void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
     Debug::writeLine(core->style.exitLine);
 }
 
+std::shared_ptr<Conduit> AlertMonitor::closeChannelLocked() {
+    // Wakes the listener: it hands on what already arrived, then ends. The channel also leaves
+    // the transport here, because a listener that has not picked it up yet never sees it.
+    auto channel = std::move(core_->channel);
+    if (channel) channel->complete();
+    return channel;
+}
+
 void AlertMonitor::endListening() {
+    std::shared_ptr<JsonComm> comm;
+    std::shared_ptr<Conduit> closed;
     {
         std::lock_guard lock(core_->mutex);
         core_->tornDown = true;
         core_->listening = false;
-        if (core_->channel) core_->channel->complete();
-        core_->channel.reset();
+        comm = core_->comm;
+        closed = closeChannelLocked();
     }
+    if (comm && closed) comm->listenerChannelDisconnect(closed);
     // Taken out first: a handler still running may call into the monitor while we wait.
     std::thread listener;
     {

@@ -126,6 +126,9 @@ protected:
 private:
     struct Core;
     static void listenerBody(std::shared_ptr<Core> core);
+    // Takes the listener channel out of the core and completes it; the caller holds core_->mutex
+    // and disconnects the returned channel from the transport once it has let go of the lock.
+    std::shared_ptr<Conduit> closeChannelLocked();
 
     std::shared_ptr<Core> core_;
     std::thread thread_;
