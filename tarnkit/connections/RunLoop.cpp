@@ -103,7 +103,7 @@ std::optional<RunLoop::RunResult> RunLoop::pass(Clock::TimePoint deadline, bool 
     std::vector<Task> due;
     std::vector<pollfd> fds;
     std::vector<SourceId> ids;
-    int timeout;
+    int timeout = 0;
     {
         std::lock_guard lock(mutex_);
         if (stopRequested_) {

@@ -139,7 +139,9 @@ TEST_F(PrinterMonitorTest, HandlersCopeWithOddAlerts) {
         auto items = display.items();
         EXPECT_EQ(std::vector<std::string>(items.begin() + static_cast<long>(seen), items.end()), c.lines)
             << c.message;
-        if (!c.logged.empty()) EXPECT_EQ(log.count(c.logged), 1u) << c.message;
+        if (!c.logged.empty()) {
+            EXPECT_EQ(log.count(c.logged), 1u) << c.message;
+        }
     }
     // Callbacks are optional: the texts are kept all the same.
     monitor->processMessage(faultAlert(2002), "Alert.Fault");
