@@ -20,7 +20,10 @@ std::int32_t saturate(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t ceilDiv(std::int32_t a, std::int32_t b) { return (a + b - 1) / b; }
+// In 64 bits: a caller's row or column count may be as large as the type allows.
+std::int32_t ceilDiv(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b - 1) / b);
+}
 
 // Rows for `columns` data columns when that size is a readable symbol, else 0.
 std::int32_t rowsFor(std::int32_t total, std::int32_t columns) {
