@@ -85,6 +85,8 @@ bool PrinterUtil::pingRespondedWithIp(const std::string& host, std::int32_t time
         check->signalled = true;
         check->signal.notify_all();
     });
+    // No time to wait means no reply arrived in time, however fast the callback ran.
+    if (timeoutSecs <= 0) return false;
     std::unique_lock lock(check->mutex);
     waitForSignal(*check, lock, timeoutSecs);
     return check->result;
@@ -96,6 +98,10 @@ bool PrinterUtil::pingStoppedRespondingWithIp(const std::string& host, std::int3
     check->rounds = timeoutSecs / kSecondsPerRound;
     startRound(check);
     std::unique_lock lock(check->mutex);
+    if (timeoutSecs <= 0) {
+        check->finished = true;
+        return false;
+    }
     waitForSignal(*check, lock, timeoutSecs);
     check->finished = true;
     // A ping still unanswered when the time runs out means the printer went silent.
