@@ -44,7 +44,13 @@ std::string Barcode1D::description() const {
     }
     p.push_back(pdf_ ? "2" : "0");
     p.push_back(VORN::rotationToString(rotation_));
-    if (magnification_ && !magnification_->empty()) p.push_back(*magnification_);
+    // The magnification holds its own delimited values, but never a quote or a line end.
+    if (magnification_ && !magnification_->empty()) {
+        if (magnification_->find_first_of(std::string{VORNDataFrameChar, '\r', '\n'}) != std::string::npos)
+            throw Exception("InvalidArgument",
+                            "Invalid [Magnification] data: a framing quote, CR or LF cannot stand in this field.");
+        p.push_back(*magnification_);
+    }
     p.push_back(vornFramedData("Data", data_));
     if (pdfLocTop_) log::line("Parameter [PdfLocTop] is not supported.");
     return cmd.description();

@@ -29,10 +29,14 @@ std::string vornFramedData(std::string_view field, std::string_view data) {
 }
 
 const std::string& checkVornField(std::string_view field, const std::string& value) {
-    const char delimiter = VORNDelimeterParams;
+    // A framing quote would pair with the next field's opening quote and leave framed data outside.
+    const char delimiter = VORNDelimeterParams, frame = VORNDataFrameChar;
     for (char c : value) {
         if (c == '\r' || c == '\n' || c == delimiter) {
             refuse(field, "CR, LF or the parameter delimiter cannot stand in this field.");
+        }
+        if (c == frame) {
+            refuse(field, "a framing quote cannot stand in this field.");
         }
     }
     return value;
