@@ -72,10 +72,22 @@ void JsonComm::queueAndWrite(const std::string& text) {
     }
 }
 
+namespace {
+
+// The text for the log: a request's "Content" (setting values, configurations) is left out.
+std::string withoutContent(const std::string& text) {
+    const auto content = text.find("\"Content\":");
+    const auto close = text.rfind('}');
+    if (content == std::string::npos || close == std::string::npos || close < content) return text;
+    return text.substr(0, content) + "\"Content\": ***\r\n" + text.substr(close);
+}
+
+}  // namespace
+
 void JsonComm::send(const std::string& text) {
     std::lock_guard request(requestMutex_);
     if (auto out = msgOut(); !out->isEmpty()) out->setEmpty();
-    Debug::writeLine("format message:::::" + text);
+    Debug::writeLine("format message:::::" + withoutContent(text));
     queueAndWrite(text);
 }
 

@@ -6,6 +6,7 @@
 
 #include "tarnkit/connections/TcpComm.h"
 #include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/JsonStringBuilder.h"
 #include "tests/cpp/transport/FakeLink.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
@@ -138,6 +139,19 @@ TEST(JsonCommFake, CompletedOutgoingChannelStopsWritesUntilGetConduit) {
     comm->getConduit();
     comm->send("three");
     EXPECT_EQ(link->writes().back(), "three");
+}
+
+TEST(JsonCommFake, SendLogsTheFrameWithoutItsContent) {
+    LogCapture log;
+    auto link = std::make_shared<FakeLink>();
+    auto comm = std::make_shared<JsonComm>(link, CommType::USB_COMM);
+    const std::string frame = JsonStringBuilder::createMsgFrameWithFromId(
+        "7", "1", "Cfg.Item", R"({"system.password": "s3cret"})", "", true);
+    comm->send(frame);
+    EXPECT_EQ(link->writes(), std::vector<std::string>{frame});
+    EXPECT_FALSE(log.mentions("s3cret"));
+    EXPECT_TRUE(log.mentions("\"Command\": \"Cfg.Item\""));
+    EXPECT_TRUE(log.mentions("\"Content\": ***\r\n}HVM_END"));
 }
 
 TEST(JsonCommFake, BluetoothRequestTakesTheReceiveBufferEveryPass) {
