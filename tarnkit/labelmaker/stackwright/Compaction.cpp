@@ -167,7 +167,7 @@ std::int32_t countBytes(const EncoderState& s) {
 
 std::int32_t countPunctuation(const EncoderState& s, std::int32_t remaining) {
     // The three bytes after the byte being encoded (at barcodeDataPos).
-    if (remaining < 3 || s.barcodeDataPos < 0 || s.barcodeDataPos + 3 >= dataEnd(s)) return 0;
+    if (remaining < 3 || s.barcodeDataPos < 0 || s.barcodeDataPos >= dataEnd(s) - 3) return 0;
     const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
     for (int i = 1; i <= 3; ++i)
         if (lookup(kTextPunct, d[i]) == kNo) return 0;

@@ -209,6 +209,10 @@ PixelImage convertBarcodeMatrixToPixels(EncoderState& s) {
     if (n < 1 || h < 1 || q < 0) refuse("PDF417 Narrow bar width and row height must be one or more, the quiet zone not negative.");
     if (!s.matrix) createBarcodeMatrix(s);
     const ModuleMatrix& m = *s.matrix;
+    // A matrix given through the setter may not match its own size.
+    if (m.rows < 0 || m.columns < 0 ||
+        m.modules.size() != static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns))
+        refuse("PDF417 Module matrix is malformed.");
     const std::int64_t width = s.imageWidth, height = s.imageHeight;
     if (q + m.columns * n > width || q + m.rows * h > height || width * height > (std::int64_t{1} << 31))
         refuse("PDF417 Image size does not hold the symbol.");

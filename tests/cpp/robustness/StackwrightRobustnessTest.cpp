@@ -116,6 +116,82 @@ TEST(StackwrightRobustness, RandomDataAndSettings) {
     }
 }
 
+// The encoder's single steps on a state set through the unchecked setters: each step works or
+// refuses with tarnkit::Exception, whatever the state holds.
+TEST(StackwrightRobustness, StepsOnArbitraryState) {
+    test::Fuzz fuzz(31337);
+    auto small = [&](std::int64_t lo, std::int64_t hi) {
+        return static_cast<std::int32_t>(fuzz.chance(90) ? fuzz.between(lo, hi) : fuzz.integer());
+    };
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        Stackwright s;
+        if (fuzz.chance(60)) attempt([&] { s.encodeWithBinaryData(toBytes(fuzz.hostileText(40, "0123456789"))); });
+        const std::vector<std::function<void()>> state = {
+            [&] { s.setBarcodeDataPos(small(-2, 60)); },
+            [&] { s.setBarcodeDataLength(small(-2, 60)); },
+            [&] { s.setBarcodeBinaryData(fuzz.chance(20) ? nullptr : std::make_shared<const Bytes>(toBytes(fuzz.bytes(30)))); },
+            [&] { s.setEncodingMode(static_cast<EncodingMode>(fuzz.between(-2, 5))); },
+            [&] { s.setTextEncodingMode(static_cast<TextEncodingMode>(fuzz.between(-2, 8))); },
+            [&] { s.setErrorCorrectionLevel(static_cast<ErrorCorrectionLevel>(fuzz.between(-2, 14))); },
+            [&] { s.setErrorCorrectionLength(small(-4, 600)); },
+            [&] { s.setDataRows(small(-2, 95)); },
+            [&] { s.setDataColumns(small(-2, 32)); },
+            [&] { s.setImageWidth(small(-2, 1500)); },
+            [&] { s.setImageHeight(small(-2, 1500)); },
+            [&] {
+                std::vector<std::int32_t> codewords(static_cast<std::size_t>(fuzz.between(0, 40)));
+                for (auto& c : codewords) c = small(-2, 1000);
+                s.setDataCodewords(codewords);
+            },
+            [&] {
+                ModuleMatrix m;
+                m.rows = small(-1, 5);
+                m.columns = small(-1, 120);
+                m.modules.assign(static_cast<std::size_t>(fuzz.between(0, 600)), 1);
+                s.setPdf417BarcodeMatrix(m);
+            },
+        };
+        for (auto n = fuzz.between(1, 5); n > 0; --n) fuzz.pick(state)();
+        const std::vector<std::function<void()>> steps = {
+            [&] { s.countDigits(); },
+            [&] { s.countText(); },
+            [&] { s.countBytes(); },
+            [&] { s.countPunctuationWithCurrentTextCount(small(-1, 10)); },
+            [&] { s.encodeNumericSegment(small(-1, 50)); },
+            [&] { s.encodeTextSegment(small(-1, 50)); },
+            [&] { s.encodeByteSegment(small(-1, 50)); },
+            [&] { s.dataEncoding(); },
+            [&] { s.totalLength(); },
+            [&] { s.SetErrorCorrectionLevel(); },
+            [&] { s.aspect1to2Column(); },
+            [&] { s.widthToHeightRatio(static_cast<double>(fuzz.coordinate())); },
+            [&] { s.SetImageWidthAndHeight(); },
+            [&] { s.createBarcodeMatrix(); },
+            [&] {
+                const PixelImage image = s.convertBarcodeMatrixToPixels();
+                EXPECT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
+            },
+            [&] {
+                std::vector<std::int32_t> grid(static_cast<std::size_t>(fuzz.between(0, 600)));
+                for (auto& c : grid) c = small(-2, 1000);
+                s.calculateErrorCorrection(grid, small(-1, 600));
+            },
+            [&] {
+                ModuleMatrix m;
+                m.rows = static_cast<std::int32_t>(fuzz.between(-1, 4));
+                m.columns = static_cast<std::int32_t>(fuzz.between(-1, 60));
+                if (m.rows > 0 && m.columns > 0 && fuzz.chance(80))
+                    m.modules.assign(static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns), 0);
+                if (fuzz.chance(5)) m.columns = std::numeric_limits<std::int32_t>::max();
+                s.codewordToModules(small(-1, 5), small(-1, 60), small(-1, 1000), m);
+            },
+        };
+        for (auto n = fuzz.between(1, 6); n > 0; --n) attempt(fuzz.pick(steps));
+        if (HasFatalFailure()) return;
+    }
+}
+
 TEST(StackwrightRobustness, ExtremeRowAndColumnCounts) {
     // Counts at the ends of the type size nothing or are refused, here or when drawing.
     const std::int32_t counts[] = {std::numeric_limits<std::int32_t>::min(), -1, 0, 31, 91,
