@@ -7,6 +7,7 @@
 #include "tarnkit/labelmaker/vorn/VornCmd.h"
 #include "tarnkit/labelmaker/vorn/VornConstants.h"
 #include "tarnkit/labelmaker/vorn/VornFraming.h"
+#include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"
 
@@ -23,6 +24,10 @@ long effectiveRotation(long rotation) { return (rotation >= 1 && rotation <= 3) 
 
 std::string framed(char frame, const std::string& data) {
     checkVornFramedData("Data", data);
+    // The reverse-printing steps take their framing character from the caller.
+    if (data.find(frame) != std::string::npos)
+        throw Exception("InvalidArgument",
+                        "Invalid [Data] data: the framing character cannot stand inside framed data.");
     return frame + data + frame;
 }
 

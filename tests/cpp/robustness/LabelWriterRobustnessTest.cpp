@@ -454,6 +454,54 @@ TEST(LabelWriterRobustness, VornUnquotedTextsRefuseQuotesAndLineEnds) {
     }
 }
 
+// The text's reverse-printing steps take the framing character from the caller: whatever it is,
+// the data never holds it when framed with it.
+TEST(LabelWriterRobustness, VornReversePrintingWithAnyFrameCharacter) {
+    using Step = std::string (Alphanumeric::*)(const Alphanumeric::Params&, char) const;
+    const Step steps[] = {
+        &Alphanumeric::handleUsingPointReversePrintingOthersWithParams,
+        &Alphanumeric::handleUsingPointReversePrintingLeftDownWithParams,
+        &Alphanumeric::handleReversePrintingLeftDownWithParams,
+        &Alphanumeric::handleReversePrintingOthersWithParams,
+        &Alphanumeric::reverseStringUsingPointForLeftAlignmentOthersWithParams,
+        &Alphanumeric::reverseStringUsingPointForCenterAlignmentOtherWithParams,
+        &Alphanumeric::reverseStringUsingPointForRightAlignmentOtherWithParams,
+        &Alphanumeric::reverseStringUsingPointForLeftAlignmentWithParams,
+        &Alphanumeric::reverseStringUsingPointForCenterAlignmentWithParams,
+        &Alphanumeric::reverseStringUsingPointForRightAlignmentWithParams,
+        &Alphanumeric::reverseStringForLeftAlignmentWithParams,
+        &Alphanumeric::reverseStringForCenterAlignmentWithParams,
+        &Alphanumeric::reverseStringForRightAlignmentWithParams,
+        &Alphanumeric::reverseStringForLeftAlignmentOthersWithParams,
+        &Alphanumeric::reverseStringForCenterAlignmentOthersWithParams,
+        &Alphanumeric::reverseStringForRightAlignmentOthersWithParams,
+    };
+    test::LogCapture capture;
+    test::Fuzz fuzz(2026);
+    int framed = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string data = fuzz.hostileText(8, kMarker);
+        Alphanumeric text(fuzz.integer(), fuzz.integer(), fuzz.integer(), fuzz.integer(), data);
+        text.setReverse(fuzz.chance(90));
+        text.setAlign(fuzz.selector());
+        Alphanumeric::Params params;
+        for (auto n = fuzz.between(0, 3); n > 0; --n) params.push_back(fuzz.hostileText(4, kMarker));
+        const char frame = static_cast<char>(fuzz.between(0, 255));
+        SCOPED_TRACE(std::to_string(i));
+        std::string out;
+        try {
+            out = (text.*fuzz.pick(std::vector<Step>(std::begin(steps), std::end(steps))))(params, frame);
+        } catch (const Exception&) {
+            continue;
+        }
+        if (out.find(frame + data + frame) == std::string::npos) continue;
+        ++framed;
+        EXPECT_EQ(data.find(frame), std::string::npos) << static_cast<int>(static_cast<unsigned char>(frame));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(framed, 100);
+}
+
 // Every framing candidate in the data: Kiv refuses it rather than framing with a character the
 // data holds; with one candidate left out that one frames it.
 TEST(LabelWriterRobustness, KivDataHoldingFramingCandidates) {
