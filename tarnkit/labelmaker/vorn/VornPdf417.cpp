@@ -1,5 +1,6 @@
 #include "tarnkit/labelmaker/vorn/VornPdf417.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "tarnkit/labelmaker/stackwright/Stackwright.h"
@@ -43,7 +44,9 @@ std::string Pdf417Barcode::description() const {
     }
     if (xdim) encoder.setNarrowBarWidth(*xdim);
     if (ydim) encoder.setRowHeight(*ydim);
-    encoder.setQuietZone(2 * encoder.narrowBarWidth());
+    // In 64 bits: a huge cell gives a narrow bar width near the type's limit.
+    const std::int64_t quietZone = 2 * static_cast<std::int64_t>(encoder.narrowBarWidth());
+    encoder.setQuietZone(static_cast<std::int32_t>(std::min<std::int64_t>(quietZone, std::numeric_limits<std::int32_t>::max())));
 
     const std::int32_t wantedRows = rows();
     encoder.setDefaultDataColumns(1);

@@ -18,6 +18,7 @@
 #include "tarnkit/labelmaker/kiv/KivShapes.h"
 #include "tarnkit/labelmaker/kiv/KivText.h"
 #include "tarnkit/labelmaker/model/Text.h"
+#include "tarnkit/labelmaker/units/CellSize.h"
 #include "tarnkit/labelmaker/units/Pair.h"
 #include "tarnkit/labelmaker/units/Ruler.h"
 #include "tarnkit/labelmaker/vorn/VornBarcode1D.h"
@@ -58,6 +59,57 @@ template <typename Symbol>
 std::string withRuler(Symbol& symbol, test::Fuzz& f) {
     if (f.chance(70)) symbol.setRuler(ruler(f));
     return symbol.description();
+}
+
+std::shared_ptr<ICellSquare> square(test::Fuzz& f) { return std::make_shared<CellSquare>(f.coordinate(), ruler(f)); }
+std::shared_ptr<ICellRect> rect(test::Fuzz& f) {
+    return std::make_shared<CellRect>(f.coordinate(), f.coordinate(), ruler(f));
+}
+unsigned long option(test::Fuzz& f) { return static_cast<unsigned long>(f.chance(90) ? f.between(0, 6) : f.integer()); }
+
+// Random symbol settings of each 2D model, ordinary or not.
+void shuffle2D(AQRBarcode& b, test::Fuzz& f) {
+    b.setMask(option(f));
+    b.setModel(option(f));
+    b.setErrorCorrection(option(f));
+    if (f.chance(50)) b.setCellSize(square(f));
+    b.setRotation(f.selector());
+}
+void shuffle2D(ADataMatrix& b, test::Fuzz& f) {
+    if (f.chance(50)) b.setCtrlCharDelimiter(static_cast<char>(f.between(0, 255)));
+    b.setRectangle(f.chance(50));
+    b.setRowsCols({static_cast<double>(f.coordinate()), static_cast<double>(f.coordinate())});
+    if (f.chance(50)) b.setCellSize(square(f));
+    b.setRotation(f.selector());
+}
+void shuffle2D(AAztecBarcode& b, test::Fuzz& f) {
+    b.setType(option(f));
+    b.setLayers(f.integer());
+    b.setFixedErrCorrection(f.integer());
+    if (f.chance(50)) b.setCellSize(square(f));
+    b.setRotation(f.selector());
+}
+void shuffle2D(APdf417& b, test::Fuzz& f) {
+    b.setRows(f.integer());
+    b.setColumns(f.integer());
+    b.setErrorCorrection(f.selector());
+    if (f.chance(50)) b.setCellSize(rect(f));
+    b.setRotation(f.selector());
+}
+
+template <typename Symbol>
+std::string symbol2D(const std::string& d, test::Fuzz& f) {
+    Symbol b(at(f), std::optional<std::string>(d));
+    if (f.chance(80)) shuffle2D(b, f);
+    return withRuler(b, f);
+}
+
+// Segments encoded by hand: the data joins the segments' modes and lengths inside one frame.
+template <typename Symbol>
+std::string qrSegments(const std::string& d, test::Fuzz& f) {
+    Symbol b(at(f), QRSegmentList{{option(f), d}, {option(f), "12"}});
+    if (f.chance(80)) shuffle2D(b, f);
+    return withRuler(b, f);
 }
 
 const std::vector<Target>& targets() {
@@ -178,22 +230,11 @@ const std::vector<Target>& targets() {
              if (f.chance(50)) b.setBarWidths(std::make_shared<BarWidths>(f.coordinate(), f.coordinate()));
              return withRuler(b, f);
          }},
-        {"QRBarcode", Lang::Vorn, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             QRBarcode b(at(f), std::optional<std::string>(d));
-             return withRuler(b, f);
-         }},
-        {"DataMatrixBarcode", Lang::Vorn, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             DataMatrixBarcode b(at(f), d);
-             return withRuler(b, f);
-         }},
-        {"AztecBarcode", Lang::Vorn, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             AztecBarcode b(at(f), d);
-             return withRuler(b, f);
-         }},
-        {"Pdf417Barcode", Lang::Vorn, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             Pdf417Barcode b(at(f), d);
-             return withRuler(b, f);
-         }},
+        {"QRBarcode", Lang::Vorn, Kind::Framed, symbol2D<QRBarcode>},
+        {"QRBarcode.segments", Lang::Vorn, Kind::Composite, qrSegments<QRBarcode>},
+        {"DataMatrixBarcode", Lang::Vorn, Kind::Framed, symbol2D<DataMatrixBarcode>},
+        {"AztecBarcode", Lang::Vorn, Kind::Framed, symbol2D<AztecBarcode>},
+        {"Pdf417Barcode", Lang::Vorn, Kind::Framed, symbol2D<Pdf417Barcode>},
         {"MaxicodeBarcode", Lang::Vorn, Kind::Composite, [](const std::string& d, test::Fuzz& f) {
              std::shared_ptr<IMaxicodeData> msg;
              switch (f.between(0, 2)) {
@@ -331,22 +372,11 @@ const std::vector<Target>& targets() {
              if (f.chance(50)) b.setBarWidths(std::make_shared<KivBarWidths>(f.coordinate(), f.coordinate()));
              return withRuler(b, f);
          }},
-        {"KivQRBarcode", Lang::Kiv, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             KivQRBarcode b(at(f), std::optional<std::string>(d));
-             return withRuler(b, f);
-         }},
-        {"KivDataMatrixBarcode", Lang::Kiv, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             KivDataMatrixBarcode b(at(f), d);
-             return withRuler(b, f);
-         }},
-        {"KivAztecBarcode", Lang::Kiv, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             KivAztecBarcode b(at(f), d);
-             return withRuler(b, f);
-         }},
-        {"KivPdf417Barcode", Lang::Kiv, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             KivPdf417Barcode b(at(f), d);
-             return withRuler(b, f);
-         }},
+        {"KivQRBarcode", Lang::Kiv, Kind::Framed, symbol2D<KivQRBarcode>},
+        {"KivQRBarcode.segments", Lang::Kiv, Kind::Composite, qrSegments<KivQRBarcode>},
+        {"KivDataMatrixBarcode", Lang::Kiv, Kind::Framed, symbol2D<KivDataMatrixBarcode>},
+        {"KivAztecBarcode", Lang::Kiv, Kind::Framed, symbol2D<KivAztecBarcode>},
+        {"KivPdf417Barcode", Lang::Kiv, Kind::Framed, symbol2D<KivPdf417Barcode>},
         {"KivMaxicodeBarcode", Lang::Kiv, Kind::Composite, [](const std::string& d, test::Fuzz& f) {
              std::shared_ptr<IMaxicodeData> msg;
              switch (f.between(0, 2)) {
