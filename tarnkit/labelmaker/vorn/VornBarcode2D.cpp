@@ -238,7 +238,7 @@ std::string AztecBarcode::description() const {
 
 std::int32_t AztecBarcode::calculateTotalCodewordsForLayers(std::int32_t l) {
     if (l == 1) return 88;
-    if (l < 3) return 16 * l + 88;
+    if (l < 3) return saturatingTruncate(16.0 * l + 88.0);  // a caller's count may be far below zero
     // In double precision (exact for every real layer count), so any count a caller passes saturates.
     const double k = static_cast<double>((static_cast<long long>(l) - 3) / 2);
     return saturatingTruncate(16.0 * l + 103.0 + 75.0 * k + 30.0 * k * (k - 1.0));

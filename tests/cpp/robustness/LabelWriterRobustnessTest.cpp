@@ -17,10 +17,14 @@
 #include "tarnkit/labelmaker/kiv/KivRfid.h"
 #include "tarnkit/labelmaker/kiv/KivShapes.h"
 #include "tarnkit/labelmaker/kiv/KivText.h"
+#include "tarnkit/labelmaker/kiv/KivTranslate.h"
+#include "tarnkit/labelmaker/kiv/KivFraming.h"
 #include "tarnkit/labelmaker/model/Text.h"
 #include "tarnkit/labelmaker/units/CellSize.h"
 #include "tarnkit/labelmaker/units/Pair.h"
 #include "tarnkit/labelmaker/units/Ruler.h"
+#include "tarnkit/labelmaker/vorn/Translate.h"
+#include "tarnkit/labelmaker/vorn/VORN.h"
 #include "tarnkit/labelmaker/vorn/VornBarcode1D.h"
 #include "tarnkit/labelmaker/vorn/VornBarcode2D.h"
 #include "tarnkit/labelmaker/vorn/VornForm.h"
@@ -530,6 +534,65 @@ TEST(LabelWriterRobustness, VornReversePrintingWithAnyFrameCharacter) {
         if (HasFailure()) return;
     }
     EXPECT_GT(framed, 100);
+}
+
+// The words, numbers and sizes the writers look up: any argument gives a result or
+// tarnkit::Exception.
+TEST(LabelWriterRobustness, HelpersTakeAnyArgument) {
+    test::Fuzz fuzz(8080);
+    auto anyLong = [&] { return fuzz.chance(50) ? static_cast<long>(fuzz.between(-2, 14)) : static_cast<long>(fuzz.integer()); };
+    auto anyUnsigned = [&] {
+        return fuzz.chance(50) ? static_cast<unsigned long>(fuzz.between(0, 14)) : static_cast<unsigned long>(fuzz.integer());
+    };
+    const std::vector<std::function<void()>> helpers = {
+        [&] { VORN::rotationToString(anyLong()); },
+        [&] { VORN::alignmentToString(anyLong()); },
+        [&] { VORN::barcodeType1DToString(anyLong()); },
+        [&] { VORN::barcodeType2DToString(anyLong()); },
+        [&] { VORN::rfidFormatForType(anyLong()); },
+        [&] { VORN::rfidMemBlockToString(anyLong()); },
+        [&] { VORN::builtInFontSizeForFontName(fuzz.hostileText(3, kMarker)); },
+        [&] { VORN::rduDotsFromDots(fuzz.coordinate(), fuzz.coordinate()); },
+        [&] { VORN::minLT(fuzz.integer()); },
+        [&] { Translate::rotationWithEnum(anyLong()); },
+        [&] { Translate::alignmentWithEnum(anyLong()); },
+        [&] { Translate::barcodeType1DWithEnum(anyLong()); },
+        [&] { Translate::qrCodeModelWithEnum(anyUnsigned()); },
+        [&] { Translate::qrCodeErrCorrectionWithEnum(anyUnsigned()); },
+        [&] { Translate::qrCodeEncodingWithEnum(anyUnsigned()); },
+        [&] { Translate::rfidMemBlockWithEnum(anyUnsigned()); },
+        [&] { Translate::rfidLockTypeWithEnum(anyUnsigned()); },
+        [&] { AztecBarcode::calculateAztecModuleCount(fuzz.integer(), fuzz.integer()); },
+        [&] { AztecBarcode::calculateTotalCodewordsForLayers(fuzz.integer()); },
+        [&] { AztecBarcode::calculateLengthWithECC(fuzz.integer(), fuzz.integer()); },
+        [&] { AztecBarcode::calculateDataLength(fuzz.hostileText(40, kMarker), anyUnsigned(), fuzz.integer()); },
+        [&] { KIV::rotationToString(anyLong()); },
+        [&] { KIV::alignmentToString(anyLong()); },
+        [&] { KIV::barcodeType1DToString(anyLong()); },
+        [&] { KIV::barcodeType2DToString(anyLong()); },
+        [&] { KIV::rfidFormatToString(anyLong()); },
+        [&] { KIV::rfidMemBlockToString(anyLong()); },
+        [&] { KIV::getPrintableDataFrameChar(fuzz.chance(5) ? std::nullopt : std::optional(fuzz.hostileText(40, kMarker))); },
+        [&] { KIV::isValidFramingChar(static_cast<unsigned char>(fuzz.between(0, 255)), fuzz.hostileText(20, kMarker)); },
+        [&] { KIV::rduDotsFromDots(fuzz.coordinate(), fuzz.coordinate()); },
+        [&] { KIV::minLT(fuzz.integer()); },
+        [&] { kivFrameCharText(static_cast<unsigned char>(fuzz.between(0, 255))); },
+        [&] { kivFramed(fuzz.hostileText(40, kMarker)); },
+        [&] { KivTranslate::rotationWithEnum(anyLong()); },
+        [&] { KivTranslate::alignmentWithEnum(anyLong()); },
+        [&] { KivTranslate::barcodeType1DWithEnum(anyLong()); },
+        [&] { KivTranslate::qrCodeModelWithEnum(anyUnsigned()); },
+        [&] { KivTranslate::qrCodeErrorCorrectionWithEnum(anyUnsigned()); },
+        [&] { KivTranslate::qrCodeEncodingWithEnum(anyUnsigned()); },
+        [&] { KivTranslate::rfidMemBlockWithEnum(anyUnsigned()); },
+        [&] { KivTranslate::rfidLockTypeWithEnum(anyUnsigned()); },
+    };
+    for (int i = 0; i < 5000; ++i) {
+        try {
+            fuzz.pick(helpers)();
+        } catch (const Exception&) {
+        }
+    }
 }
 
 // Every framing candidate in the data: Kiv refuses it rather than framing with a character the
