@@ -21,6 +21,7 @@
 #include "tarnkit/labelmaker/kiv/KivFraming.h"
 #include "tarnkit/labelmaker/model/Text.h"
 #include "tarnkit/labelmaker/units/CellSize.h"
+#include "tarnkit/labelmaker/units/Defaults.h"
 #include "tarnkit/labelmaker/units/Pair.h"
 #include "tarnkit/labelmaker/units/Ruler.h"
 #include "tarnkit/labelmaker/vorn/Translate.h"
@@ -445,10 +446,19 @@ bool checkRendering(const Target& t, const std::string& data, const std::string&
 TEST(LabelWriterRobustness, HostileTextsAndCoordinates) {
     test::LogCapture capture;  // writers log the settings they ignore
     test::Fuzz fuzz(1234567);
+    // Some cases run at an odd printer resolution (the unchecked setter), restored at the end.
+    const auto resolution = Defaults::printerResolution();
+    const float dpi = resolution->dotsPerInch();
+    struct Restore {
+        std::shared_ptr<PrintResolution> resolution;
+        float dpi;
+        ~Restore() { resolution->setDotsPerInch(dpi); }
+    } restore{resolution, dpi};
     int framedChecks = 0;
     for (const Target& t : targets()) {
         int rendered = 0;
         for (int i = 0; i < 300; ++i) {
+            resolution->setDotsPerInch(fuzz.chance(10) ? fuzz.coordinate() : dpi);
             // Never starts with the marker, always holds it.
             std::string data = std::string(1, static_cast<char>(fuzz.between(1, 255))) +
                                fuzz.hostileText(fuzz.chance(90) ? 12 : 600, kMarker) + kMarker;
