@@ -17,10 +17,13 @@ public:
     std::int64_t between(std::int64_t lo, std::int64_t hi) {
         return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_);
     }
+    std::int32_t int32(std::int64_t lo, std::int64_t hi) { return static_cast<std::int32_t>(between(lo, hi)); }
+    // An index below n (n > 0).
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(between(0, static_cast<std::int64_t>(n) - 1)); }
     bool chance(int percent) { return between(0, 99) < percent; }
     template <typename T>
     const T& pick(const std::vector<T>& from) {
-        return from[static_cast<std::size_t>(between(0, static_cast<std::int64_t>(from.size()) - 1))];
+        return from[below(from.size())];
     }
 
     // Any bytes, NUL included.
@@ -67,6 +70,8 @@ public:
         if (chance(30)) return pick(odd);
         return static_cast<std::int32_t>(between(-2000, 5000));
     }
+    // Mostly in [lo, hi], now and then any integer.
+    std::int32_t mostly(std::int64_t lo, std::int64_t hi) { return chance(90) ? int32(lo, hi) : integer(); }
     long selector() { return chance(80) ? static_cast<long>(between(-1, 12)) : static_cast<long>(integer()); }
 
 private:

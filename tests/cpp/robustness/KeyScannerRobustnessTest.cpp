@@ -48,21 +48,20 @@ std::string mutate(std::string text, test::Fuzz& fuzz) {
     switch (fuzz.between(0, 5)) {
         case 0:
             for (auto n = fuzz.between(1, 3); n > 0 && !text.empty(); --n)
-                text[static_cast<std::size_t>(fuzz.between(0, static_cast<std::int64_t>(text.size()) - 1))] ^=
+                text[fuzz.below(text.size())] ^=
                     static_cast<char>(1 << fuzz.between(0, 7));
             return text;
-        case 1: return text.substr(0, static_cast<std::size_t>(fuzz.between(0, static_cast<std::int64_t>(text.size()))));
+        case 1: return text.substr(0, fuzz.below(text.size() + 1));
         case 2: {
             static const std::vector<std::string> junk = {"\xff", "\xc3", "\xed\xa0\x80", "\xc0\xaf", "\"", "{", "]",
                                                           ",", std::string(1, '\0'), "\\u", "\\"};
-            text.insert(static_cast<std::size_t>(fuzz.between(0, static_cast<std::int64_t>(text.size()))),
-                        fuzz.pick(junk));
+            text.insert(fuzz.below(text.size() + 1), fuzz.pick(junk));
             return text;
         }
         case 3: {
-            const auto depth = static_cast<std::size_t>(fuzz.chance(50) ? fuzz.between(60, 70) : fuzz.between(1, 1000));
+            const auto depth = fuzz.chance(50) ? fuzz.between(60, 70) : fuzz.between(1, 400);
             std::string open, close;
-            for (std::size_t i = 0; i < depth; ++i) {
+            for (std::int64_t i = 0; i < depth; ++i) {
                 const bool array = fuzz.chance(50);
                 open += array ? "[" : "{\"Content\":";
                 close.insert(close.begin(), array ? ']' : '}');

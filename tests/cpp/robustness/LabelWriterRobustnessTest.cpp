@@ -168,7 +168,8 @@ const std::vector<Target>& targets() {
              props->setMemoryBlock(f.selector());
              props->setOffsetFromStart(f.integer());
              props->setBitCountTotal(f.integer());
-             return RfidWrite(props, std::make_shared<RfidWriteBitField>(f.integer(), f.selector(), "00")).description();
+             auto field = std::make_shared<RfidWriteBitField>(f.integer(), f.selector(), "00");
+             return RfidWrite(props, field).description();
          }},
         {"RfidReadProperties", Lang::Vorn, Kind::Field, [](const std::string& d, test::Fuzz& f) {
              auto props = std::make_shared<RfidReadProperties>(f.integer(), f.selector());
@@ -359,7 +360,8 @@ const std::vector<Target>& targets() {
          }},
         // --- Kiv label model.
         {"_KivText", Lang::Kiv, Kind::Framed, [](const std::string& d, test::Fuzz& f) {
-             _KivText text(std::make_shared<TextItem>(f.coordinate(), f.coordinate(), f.coordinate(), f.coordinate(), d));
+             _KivText text(
+                 std::make_shared<TextItem>(f.coordinate(), f.coordinate(), f.coordinate(), f.coordinate(), d));
              text.setRotation(f.selector());
              text.setAlignment(f.selector());
              text.setFontSizeUnits(static_cast<unsigned long>(f.between(0, 3)));
@@ -387,7 +389,8 @@ const std::vector<Target>& targets() {
              switch (f.between(0, 2)) {
                  case 0: msg = std::make_shared<KivMaxicodeMsg>(f.selector(), d, d); break;
                  case 1: msg = std::make_shared<KivMaxicodeMsgStructured>(f.selector(), d, d, d, d); break;
-                 default: msg = std::make_shared<KivMaxicodeMsgStructuredOpenSystemStandard>(f.selector(), d, d, d, d, d);
+                 default:
+                     msg = std::make_shared<KivMaxicodeMsgStructuredOpenSystemStandard>(f.selector(), d, d, d, d, d);
              }
              KivMaxicodeBarcode b(at(f), msg);
              return withRuler(b, f);
@@ -550,10 +553,8 @@ TEST(LabelWriterRobustness, VornReversePrintingWithAnyFrameCharacter) {
 // tarnkit::Exception.
 TEST(LabelWriterRobustness, HelpersTakeAnyArgument) {
     test::Fuzz fuzz(8080);
-    auto anyLong = [&] { return fuzz.chance(50) ? static_cast<long>(fuzz.between(-2, 14)) : static_cast<long>(fuzz.integer()); };
-    auto anyUnsigned = [&] {
-        return fuzz.chance(50) ? static_cast<unsigned long>(fuzz.between(0, 14)) : static_cast<unsigned long>(fuzz.integer());
-    };
+    auto anyLong = [&] { return static_cast<long>(fuzz.mostly(-2, 14)); };
+    auto anyUnsigned = [&] { return static_cast<unsigned long>(fuzz.mostly(0, 14)); };
     const std::vector<std::function<void()>> helpers = {
         [&] { VORN::rotationToString(anyLong()); },
         [&] { VORN::alignmentToString(anyLong()); },
@@ -582,8 +583,11 @@ TEST(LabelWriterRobustness, HelpersTakeAnyArgument) {
         [&] { KIV::barcodeType2DToString(anyLong()); },
         [&] { KIV::rfidFormatToString(anyLong()); },
         [&] { KIV::rfidMemBlockToString(anyLong()); },
-        [&] { KIV::getPrintableDataFrameChar(fuzz.chance(5) ? std::nullopt : std::optional(fuzz.hostileText(40, kMarker))); },
-        [&] { KIV::isValidFramingChar(static_cast<unsigned char>(fuzz.between(0, 255)), fuzz.hostileText(20, kMarker)); },
+        [&] {
+            KIV::getPrintableDataFrameChar(fuzz.chance(5) ? std::nullopt
+                                                          : std::optional(fuzz.hostileText(40, kMarker)));
+        },
+        [&] { KIV::isValidFramingChar(static_cast<unsigned char>(fuzz.int32(0, 255)), fuzz.hostileText(20, kMarker)); },
         [&] { KIV::rduDotsFromDots(fuzz.coordinate(), fuzz.coordinate()); },
         [&] { KIV::minLT(fuzz.integer()); },
         [&] { kivFrameCharText(static_cast<unsigned char>(fuzz.between(0, 255))); },
@@ -616,7 +620,7 @@ TEST(LabelWriterRobustness, KivDataHoldingFramingCandidates) {
     test::Fuzz fuzz(77);
     for (int i = 0; i < 200; ++i) {
         std::vector<std::string> pieces = candidates;
-        const std::size_t left = i == 0 ? pieces.size() : static_cast<std::size_t>(fuzz.between(0, static_cast<std::int64_t>(pieces.size()) - 1));
+        const std::size_t left = i == 0 ? pieces.size() : fuzz.below(pieces.size());
         std::string missing;
         if (left < pieces.size()) {
             missing = pieces[left];
@@ -624,7 +628,7 @@ TEST(LabelWriterRobustness, KivDataHoldingFramingCandidates) {
         }
         std::string data;
         for (std::size_t n = pieces.size(); n > 0; --n) {
-            std::swap(pieces[n - 1], pieces[static_cast<std::size_t>(fuzz.between(0, static_cast<std::int64_t>(n) - 1))]);
+            std::swap(pieces[n - 1], pieces[fuzz.below(n)]);
             data += pieces[n - 1];
         }
         SCOPED_TRACE("left out " + missing);

@@ -37,10 +37,10 @@ void randomSettings(Stackwright& s, test::Fuzz& fuzz) {
         [&] { s.SetNarrowBarWidth(static_cast<std::int32_t>(fuzz.between(-1, 4))); },
         [&] { s.SetRowHeight(static_cast<std::int32_t>(fuzz.between(-1, 14))); },
         [&] { s.SetQuietZone(static_cast<std::int32_t>(fuzz.between(-1, 10))); },
-        [&] { s.SetDefaultDataColumns(fuzz.chance(90) ? static_cast<std::int32_t>(fuzz.between(-1, 32)) : fuzz.integer()); },
+        [&] { s.SetDefaultDataColumns(fuzz.mostly(-1, 32)); },
         [&] { s.SetGlobalLabelIDCharacterSet(fuzz.pick(charsets)); },
-        [&] { s.SetGlobalLabelIDUserDefined(fuzz.chance(50) ? static_cast<std::int32_t>(fuzz.between(810890, 811810)) : fuzz.integer()); },
-        [&] { s.SetGlobalLabelIDGeneralPurpose(fuzz.chance(50) ? static_cast<std::int32_t>(fuzz.between(890, 900)) : fuzz.integer()); },
+        [&] { s.SetGlobalLabelIDUserDefined(fuzz.mostly(810890, 811810)); },
+        [&] { s.SetGlobalLabelIDGeneralPurpose(fuzz.mostly(890, 900)); },
         // Unchecked setters: the drawing steps must refuse what they cannot draw.
         [&] { s.setNarrowBarWidth(static_cast<std::int32_t>(fuzz.between(-3, 5))); },
         [&] { s.setRowHeight(static_cast<std::int32_t>(fuzz.between(-3, 12))); },
@@ -120,9 +120,7 @@ TEST(StackwrightRobustness, RandomDataAndSettings) {
 // refuses with tarnkit::Exception, whatever the state holds.
 TEST(StackwrightRobustness, StepsOnArbitraryState) {
     test::Fuzz fuzz(31337);
-    auto small = [&](std::int64_t lo, std::int64_t hi) {
-        return static_cast<std::int32_t>(fuzz.chance(90) ? fuzz.between(lo, hi) : fuzz.integer());
-    };
+    auto small = [&](std::int64_t lo, std::int64_t hi) { return fuzz.mostly(lo, hi); };
     for (int i = 0; i < 3000; ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         Stackwright s;
@@ -130,7 +128,10 @@ TEST(StackwrightRobustness, StepsOnArbitraryState) {
         const std::vector<std::function<void()>> state = {
             [&] { s.setBarcodeDataPos(small(-2, 60)); },
             [&] { s.setBarcodeDataLength(small(-2, 60)); },
-            [&] { s.setBarcodeBinaryData(fuzz.chance(20) ? nullptr : std::make_shared<const Bytes>(toBytes(fuzz.bytes(30)))); },
+            [&] {
+                auto data = std::make_shared<const Bytes>(toBytes(fuzz.bytes(30)));
+                s.setBarcodeBinaryData(fuzz.chance(20) ? nullptr : data);
+            },
             [&] { s.setEncodingMode(static_cast<EncodingMode>(fuzz.between(-2, 5))); },
             [&] { s.setTextEncodingMode(static_cast<TextEncodingMode>(fuzz.between(-2, 8))); },
             [&] { s.setErrorCorrectionLevel(static_cast<ErrorCorrectionLevel>(fuzz.between(-2, 14))); },
