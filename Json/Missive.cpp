@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/IComm.h"
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
+#include "tarnkit/connections/link/IComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 

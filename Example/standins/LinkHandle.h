@@ -2,7 +2,7 @@
 // out of it. Private to the stand-ins: the samples only pass the handle on.
 #pragma once
 
-#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "LinkHandle.h"
 #include "LinkpakExports.h"
 
-#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/support/Bytes.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 #include "LinkHandle.h"
 #include "TalkpakExports.h"
 
-#include "tarnkit/messaging/Config.h"
-#include "tarnkit/messaging/JsonMessenger.h"
-#include "tarnkit/messaging/PrinterMonitor.h"
-#include "tarnkit/messaging/ProfileStore.h"
-#include "tarnkit/messaging/SettingsReadWrite.h"
+#include "tarnkit/messaging/management/Config.h"
+#include "tarnkit/messaging/management/JsonMessenger.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
+#include "tarnkit/messaging/management/ProfileStore.h"
+#include "tarnkit/messaging/transport/SettingsReadWrite.h"
 #include "tarnkit/support/Json.h"
 #include "tarnkit/support/Utf8.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "tarnkit/messaging/FrameCutter.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/support/Json.h"
 
 using namespace tarnkit;

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "tarnkit/connections/BtBackend.h"
-#include "tarnkit/connections/SdpRecords.h"
+#include "tarnkit/connections/bluetooth/BtBackend.h"
+#include "tarnkit/connections/bluetooth/SdpRecords.h"
 #include "tarnkit/support/Log.h"
 
 namespace tarnkit {

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "tarnkit/connections/BtBackend.h"
+#include "tarnkit/connections/bluetooth/BtBackend.h"
 
 namespace tarnkit {
 

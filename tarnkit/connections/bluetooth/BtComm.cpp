@@ -1,4 +1,4 @@
-#include "tarnkit/connections/BtComm.h"
+#include "tarnkit/connections/bluetooth/BtComm.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/AComm.h"
-#include "tarnkit/connections/BtBackend.h"
+#include "tarnkit/connections/link/AComm.h"
+#include "tarnkit/connections/bluetooth/BtBackend.h"
 
 namespace tarnkit {
 

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/SdpRecords.h"
+#include "tarnkit/connections/bluetooth/SdpRecords.h"
 
 namespace tarnkit::sdp {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "tarnkit/connections/BtBackend.h"
+#include "tarnkit/connections/bluetooth/BtBackend.h"
 #include "tarnkit/support/Bytes.h"
 
 namespace tarnkit::sdp {

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/AComm.h"
+#include "tarnkit/connections/link/AComm.h"
 
 #include <string_view>
 

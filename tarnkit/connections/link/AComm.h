@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/connections/IComm.h"
+#include "tarnkit/connections/link/IComm.h"
 
 namespace tarnkit {
 

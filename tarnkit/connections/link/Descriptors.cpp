@@ -1,4 +1,4 @@
-#include "tarnkit/connections/Descriptors.h"
+#include "tarnkit/connections/link/Descriptors.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/SocketStream.h"
+#include "tarnkit/connections/link/SocketStream.h"
 
 #include <algorithm>
 #include <cerrno>

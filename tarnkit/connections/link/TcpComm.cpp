@@ -1,4 +1,4 @@
-#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tarnkit/connections/Descriptors.h"
+#include "tarnkit/connections/link/Descriptors.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/connections/AComm.h"
-#include "tarnkit/connections/SocketStream.h"
+#include "tarnkit/connections/link/AComm.h"
+#include "tarnkit/connections/link/SocketStream.h"
 
 namespace tarnkit {
 

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/IcmpEchoClient.h"
+#include "tarnkit/connections/ping/IcmpEchoClient.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

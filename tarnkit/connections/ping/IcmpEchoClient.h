@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "tarnkit/connections/RunLoop.h"
+#include "tarnkit/connections/ping/RunLoop.h"
 #include "tarnkit/support/Bytes.h"
 
 namespace tarnkit {

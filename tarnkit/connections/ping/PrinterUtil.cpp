@@ -1,4 +1,4 @@
-#include "tarnkit/connections/PrinterUtil.h"
+#include "tarnkit/connections/ping/PrinterUtil.h"
 
 #include <condition_variable>
 #include <future>

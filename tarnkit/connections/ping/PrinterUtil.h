@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tarnkit/connections/IcmpEchoClient.h"
-#include "tarnkit/connections/RunLoop.h"
+#include "tarnkit/connections/ping/IcmpEchoClient.h"
+#include "tarnkit/connections/ping/RunLoop.h"
 
 namespace tarnkit {
 

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/RunLoop.h"
+#include "tarnkit/connections/ping/RunLoop.h"
 
 #include <algorithm>
 #include <cerrno>

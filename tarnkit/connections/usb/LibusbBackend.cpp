@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "tarnkit/connections/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
 #include "tarnkit/support/Log.h"
 
 namespace tarnkit {

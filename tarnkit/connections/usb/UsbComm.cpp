@@ -1,11 +1,11 @@
-#include "tarnkit/connections/UsbComm.h"
+#include "tarnkit/connections/usb/UsbComm.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "tarnkit/connections/UsbDiscovery.h"
-#include "tarnkit/connections/UsbSettings.h"
+#include "tarnkit/connections/usb/UsbDiscovery.h"
+#include "tarnkit/connections/usb/UsbSettings.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Log.h"
 

@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/AComm.h"
-#include "tarnkit/connections/Descriptors.h"
-#include "tarnkit/connections/UsbBackend.h"
-#include "tarnkit/connections/UsbInterfaceInfo.h"
+#include "tarnkit/connections/link/AComm.h"
+#include "tarnkit/connections/link/Descriptors.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbInterfaceInfo.h"
 
 extern "C" {
 // Completion of every asynchronous bulk write of the USB link: logs "write call back complete.".

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/connections/UsbBackend.h"
-#include "tarnkit/connections/UsbInterfaceInfo.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbInterfaceInfo.h"
 
 namespace tarnkit {
 

@@ -1,7 +1,7 @@
-#include "tarnkit/connections/UsbDiscovery.h"
+#include "tarnkit/connections/usb/UsbDiscovery.h"
 
-#include "tarnkit/connections/UsbComm.h"
-#include "tarnkit/connections/UsbSettings.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tarnkit/connections/usb/UsbSettings.h"
 #include "tarnkit/support/Log.h"
 
 namespace tarnkit {

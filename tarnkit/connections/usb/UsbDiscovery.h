@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "tarnkit/connections/UsbBackend.h"
-#include "tarnkit/connections/UsbInterfaceInfo.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbInterfaceInfo.h"
 
 namespace tarnkit {
 

@@ -1,4 +1,4 @@
-#include "tarnkit/connections/UsbInterfaceInfo.h"
+#include "tarnkit/connections/usb/UsbInterfaceInfo.h"
 
 namespace tarnkit {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/connections/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
 #include "tarnkit/support/Bytes.h"
 
 namespace tarnkit {

@@ -1,11 +1,11 @@
-#include "tarnkit/connections/UsbSettings.h"
+#include "tarnkit/connections/usb/UsbSettings.h"
 
 #include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <string>
 
-#include "tarnkit/connections/Descriptors.h"
+#include "tarnkit/connections/link/Descriptors.h"
 #include "tarnkit/support/Log.h"
 
 #ifndef TARNKIT_USB_VENDOR_IDS

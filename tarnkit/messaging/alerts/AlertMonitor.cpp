@@ -1,12 +1,12 @@
-#include "tarnkit/messaging/AlertMonitor.h"
+#include "tarnkit/messaging/alerts/AlertMonitor.h"
 
 #include <chrono>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/messaging/Conduit.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/StopSignal.h"
-#include "tarnkit/messaging/SynchronizationContext.h"
+#include "tarnkit/messaging/core/Conduit.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/core/StopSignal.h"
+#include "tarnkit/messaging/core/SynchronizationContext.h"
 
 namespace tarnkit {
 

@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/PrinterInfo.h"
+#include "tarnkit/messaging/alerts/PrinterInfo.h"
 
-#include "tarnkit/messaging/Debug.h"
+#include "tarnkit/messaging/core/Debug.h"
 
 namespace tarnkit {
 

@@ -1,9 +1,9 @@
-#include "tarnkit/messaging/PrinterMonitor.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Json.h"
 
 namespace tarnkit {

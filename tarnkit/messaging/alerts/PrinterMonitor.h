@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/messaging/AlertMonitor.h"
-#include "tarnkit/messaging/PrinterInfo.h"
+#include "tarnkit/messaging/alerts/AlertMonitor.h"
+#include "tarnkit/messaging/alerts/PrinterInfo.h"
 
 namespace tarnkit {
 

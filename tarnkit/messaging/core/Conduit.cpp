@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/Conduit.h"
+#include "tarnkit/messaging/core/Conduit.h"
 
 #include <chrono>
 #include <cmath>

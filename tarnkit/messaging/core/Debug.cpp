@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/Debug.h"
+#include "tarnkit/messaging/core/Debug.h"
 
 #include "tarnkit/support/Log.h"
 

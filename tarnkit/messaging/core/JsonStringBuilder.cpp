@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
 
 #include <random>
 

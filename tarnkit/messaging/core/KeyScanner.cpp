@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 
-#include "tarnkit/messaging/Debug.h"
+#include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/support/Numbers.h"
 
 namespace tarnkit {

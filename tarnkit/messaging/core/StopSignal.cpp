@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/StopSignal.h"
+#include "tarnkit/messaging/core/StopSignal.h"
 
 namespace tarnkit {
 

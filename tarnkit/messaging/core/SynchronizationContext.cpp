@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/SynchronizationContext.h"
+#include "tarnkit/messaging/core/SynchronizationContext.h"
 
 namespace tarnkit {
 

@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/FrameCutter.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/Base64.h"
+#include "tarnkit/messaging/management/Base64.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "tarnkit/messaging/Config.h"
+#include "tarnkit/messaging/management/Config.h"
 
 #include <cctype>
 #include <limits>
 
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Json.h"
 #include "tarnkit/support/Numbers.h"
 

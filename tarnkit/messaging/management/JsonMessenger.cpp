@@ -1,12 +1,12 @@
-#include "tarnkit/messaging/JsonMessenger.h"
+#include "tarnkit/messaging/management/JsonMessenger.h"
 
 #include <chrono>
 #include <future>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/connections/UsbComm.h"
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Numbers.h"
 

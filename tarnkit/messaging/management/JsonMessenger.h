@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/connections/IComm.h"
-#include "tarnkit/messaging/Conduit.h"
-#include "tarnkit/messaging/FrameCutter.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/Missive.h"
+#include "tarnkit/connections/link/IComm.h"
+#include "tarnkit/messaging/core/Conduit.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/management/Missive.h"
 
 namespace tarnkit {
 

@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/Missive.h"
+#include "tarnkit/messaging/management/Missive.h"
 
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 
 namespace tarnkit {
 

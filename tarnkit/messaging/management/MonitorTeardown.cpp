@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/MonitorTeardown.h"
+#include "tarnkit/messaging/management/MonitorTeardown.h"
 
-#include "tarnkit/messaging/JsonCommController.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
 
 namespace tarnkit {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/messaging/Conduit.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/core/Conduit.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 
 namespace tarnkit {
 

@@ -1,9 +1,9 @@
-#include "tarnkit/messaging/ProfileStore.h"
+#include "tarnkit/messaging/management/ProfileStore.h"
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Numbers.h"
 
 namespace tarnkit {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/Config.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/management/Config.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 
 namespace tarnkit {
 

@@ -1,9 +1,9 @@
-#include "tarnkit/messaging/ReportContent.h"
+#include "tarnkit/messaging/management/ReportContent.h"
 
 #include <cctype>
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Json.h"
 
 namespace tarnkit {

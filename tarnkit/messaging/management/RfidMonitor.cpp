@@ -1,8 +1,8 @@
-#include "tarnkit/messaging/RfidMonitor.h"
+#include "tarnkit/messaging/management/RfidMonitor.h"
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/MonitorTeardown.h"
-#include "tarnkit/messaging/ReportContent.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/management/MonitorTeardown.h"
+#include "tarnkit/messaging/management/ReportContent.h"
 
 namespace tarnkit {
 namespace {

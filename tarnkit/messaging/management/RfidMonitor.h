@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/messaging/AlertMonitor.h"
-#include "tarnkit/messaging/RfidReport.h"
+#include "tarnkit/messaging/alerts/AlertMonitor.h"
+#include "tarnkit/messaging/management/RfidReport.h"
 
 namespace tarnkit {
 

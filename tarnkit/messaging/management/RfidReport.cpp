@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/RfidReport.h"
+#include "tarnkit/messaging/management/RfidReport.h"
 
-#include "tarnkit/messaging/ReportContent.h"
+#include "tarnkit/messaging/management/ReportContent.h"
 #include "tarnkit/support/Json.h"
 
 namespace tarnkit {

@@ -1,7 +1,7 @@
-#include "tarnkit/messaging/SnyMonitor.h"
+#include "tarnkit/messaging/management/SnyMonitor.h"
 
-#include "tarnkit/messaging/MonitorTeardown.h"
-#include "tarnkit/messaging/ReportContent.h"
+#include "tarnkit/messaging/management/MonitorTeardown.h"
+#include "tarnkit/messaging/management/ReportContent.h"
 
 namespace tarnkit {
 namespace {

@@ -1,9 +1,9 @@
-#include "tarnkit/messaging/SnyReport.h"
+#include "tarnkit/messaging/management/SnyReport.h"
 
 #include <cctype>
 #include <charconv>
 
-#include "tarnkit/messaging/Base64.h"
+#include "tarnkit/messaging/management/Base64.h"
 #include "tarnkit/support/Utf8.h"
 
 namespace tarnkit {

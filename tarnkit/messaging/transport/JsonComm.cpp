@@ -1,11 +1,11 @@
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "tarnkit/connections/AComm.h"
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/Debug.h"
+#include "tarnkit/connections/link/AComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Numbers.h"

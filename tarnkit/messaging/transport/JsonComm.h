@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/IComm.h"
-#include "tarnkit/messaging/Conduit.h"
-#include "tarnkit/messaging/FrameCutter.h"
-#include "tarnkit/messaging/StopSignal.h"
+#include "tarnkit/connections/link/IComm.h"
+#include "tarnkit/messaging/core/Conduit.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
+#include "tarnkit/messaging/core/StopSignal.h"
 #include "tarnkit/support/Bytes.h"
 
 namespace tarnkit {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <regex>
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"

@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/JsonCommController.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
 
 namespace tarnkit {
 

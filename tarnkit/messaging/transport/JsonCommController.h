@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/JsonConnection.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/transport/JsonConnection.h"
 
 namespace tarnkit {
 

@@ -1,6 +1,6 @@
-#include "tarnkit/messaging/JsonConnection.h"
+#include "tarnkit/messaging/transport/JsonConnection.h"
 
-#include "tarnkit/connections/Descriptors.h"
+#include "tarnkit/connections/link/Descriptors.h"
 #include "tarnkit/support/Log.h"
 
 namespace tarnkit {

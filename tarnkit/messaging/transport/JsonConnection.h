@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 
 namespace tarnkit {
 

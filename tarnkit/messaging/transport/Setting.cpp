@@ -1,4 +1,4 @@
-#include "tarnkit/messaging/Setting.h"
+#include "tarnkit/messaging/transport/Setting.h"
 
 #include <charconv>
 

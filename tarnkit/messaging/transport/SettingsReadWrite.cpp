@@ -1,10 +1,10 @@
-#include "tarnkit/messaging/SettingsReadWrite.h"
+#include "tarnkit/messaging/transport/SettingsReadWrite.h"
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/FrameCutter.h"
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 
 namespace tarnkit {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/Setting.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/transport/Setting.h"
 
 namespace tarnkit {
 

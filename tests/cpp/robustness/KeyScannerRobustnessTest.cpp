@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Json.h"
 #include "tests/support/LogCapture.h"
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "tarnkit/Version.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 
 int main() {
     std::string frame = tarnkit::JsonStringBuilder::createMsgFrameWithFromId("1", "T", "Sys.Info", "", "");

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/UsbBackend.h"
+#include "tarnkit/connections/usb/UsbBackend.h"
 #include "tarnkit/support/Bytes.h"
 
 namespace tarnkit::test {

@@ -4,7 +4,7 @@
 #include <future>
 #include <thread>
 
-#include "tarnkit/connections/BtComm.h"
+#include "tarnkit/connections/bluetooth/BtComm.h"
 #include "tarnkit/support/Exception.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/btusb/FakeBtBackend.h"

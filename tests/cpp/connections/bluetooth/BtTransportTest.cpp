@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "tarnkit/connections/BtComm.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/connections/bluetooth/BtComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/btusb/FakeBtBackend.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/connections/SdpRecords.h"
+#include "tarnkit/connections/bluetooth/SdpRecords.h"
 
 namespace tarnkit::sdp {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "tarnkit/connections/AComm.h"
+#include "tarnkit/connections/link/AComm.h"
 #include "tarnkit/support/Exception.h"
 
 namespace tarnkit {

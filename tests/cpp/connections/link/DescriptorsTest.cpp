@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/connections/Descriptors.h"
+#include "tarnkit/connections/link/Descriptors.h"
 
 namespace tarnkit {
 namespace {

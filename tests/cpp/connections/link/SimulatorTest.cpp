@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tarnkit/connections/TcpComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "tarnkit/connections/IcmpEchoClient.h"
-#include "tests/cpp/ping/PrivateNetwork.h"
+#include "tarnkit/connections/ping/IcmpEchoClient.h"
+#include "tests/cpp/connections/ping/PrivateNetwork.h"
 
 namespace tarnkit {
 namespace {

@@ -4,8 +4,8 @@
 #include <future>
 #include <thread>
 
-#include "tarnkit/connections/PrinterUtil.h"
-#include "tests/cpp/ping/PrivateNetwork.h"
+#include "tarnkit/connections/ping/PrinterUtil.h"
+#include "tests/cpp/connections/ping/PrivateNetwork.h"
 #include "tests/support/LogCapture.h"
 
 namespace tarnkit {

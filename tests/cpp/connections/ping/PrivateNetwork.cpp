@@ -1,4 +1,4 @@
-#include "tests/cpp/ping/PrivateNetwork.h"
+#include "tests/cpp/connections/ping/PrivateNetwork.h"
 
 #include <fcntl.h>
 #include <net/if.h>

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/RunLoop.h"
+#include "tarnkit/connections/ping/RunLoop.h"
 #include "tests/support/LogCapture.h"
 
 namespace tarnkit {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tests/cpp/ping/PrivateNetwork.h"
+#include "tests/cpp/connections/ping/PrivateNetwork.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleMock(&argc, argv);

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "tarnkit/connections/UsbComm.h"
-#include "tarnkit/connections/UsbConnection.h"
-#include "tests/cpp/usb/UsbTestSupport.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tarnkit/connections/usb/UsbConnection.h"
+#include "tests/cpp/connections/usb/UsbTestSupport.h"
 
 namespace tarnkit {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "tarnkit/connections/UsbComm.h"
-#include "tests/cpp/usb/UsbTestSupport.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tests/cpp/connections/usb/UsbTestSupport.h"
 
 namespace tarnkit {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "tarnkit/connections/UsbSettings.h"
+#include "tarnkit/connections/usb/UsbSettings.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/btusb/FakeUsbBackend.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/connections/UsbComm.h"
-#include "tests/cpp/usb/UsbTestSupport.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tests/cpp/connections/usb/UsbTestSupport.h"
 
 namespace tarnkit {
 namespace {

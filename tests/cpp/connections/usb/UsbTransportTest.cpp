@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/connections/UsbComm.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tests/cpp/usb/UsbTestSupport.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tests/cpp/connections/usb/UsbTestSupport.h"
 
 namespace tarnkit {
 namespace {

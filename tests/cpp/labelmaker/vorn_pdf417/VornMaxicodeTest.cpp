@@ -4,7 +4,7 @@
 
 #include "tarnkit/labelmaker/units/Pair.h"
 #include "tarnkit/labelmaker/units/Ruler.h"
-#include "tarnkit/labelmaker/vorn/VornMaxicode.h"
+#include "tarnkit/labelmaker/vorn_pdf417/VornMaxicode.h"
 #include "tarnkit/support/Exception.h"
 #include "tests/support/LogCapture.h"
 

@@ -5,7 +5,7 @@
 #include "tarnkit/labelmaker/units/CellSize.h"
 #include "tarnkit/labelmaker/units/Pair.h"
 #include "tarnkit/labelmaker/units/Ruler.h"
-#include "tarnkit/labelmaker/vorn/VornPdf417.h"
+#include "tarnkit/labelmaker/vorn_pdf417/VornPdf417.h"
 #include "tarnkit/support/Exception.h"
 
 namespace tarnkit {

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/Conduit.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/core/Conduit.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
 namespace tarnkit::test {

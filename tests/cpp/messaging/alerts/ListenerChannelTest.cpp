@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "tarnkit/connections/IComm.h"
-#include "tarnkit/messaging/JsonComm.h"
+#include "tarnkit/connections/link/IComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
 #include "tarnkit/support/Exception.h"
 #include "tests/support/LogCapture.h"
 

@@ -5,10 +5,10 @@
 
 #include <atomic>
 
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/PrinterMonitor.h"
-#include "tests/cpp/alerts/AlertTestSupport.h"
-#include "tests/cpp/alerts/ThreadCount.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
+#include "tests/cpp/messaging/alerts/AlertTestSupport.h"
+#include "tests/cpp/messaging/alerts/ThreadCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 

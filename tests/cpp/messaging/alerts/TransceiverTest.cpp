@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "tests/cpp/alerts/AlertTestSupport.h"
-#include "tests/cpp/alerts/ThreadCount.h"
+#include "tests/cpp/messaging/alerts/AlertTestSupport.h"
+#include "tests/cpp/messaging/alerts/ThreadCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "tarnkit/messaging/Conduit.h"
+#include "tarnkit/messaging/core/Conduit.h"
 #include "tarnkit/support/Exception.h"
 
 using namespace std::chrono_literals;

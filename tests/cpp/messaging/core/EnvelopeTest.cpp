@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "tarnkit/messaging/Debug.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
+#include "tarnkit/messaging/core/Debug.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
 #include "tests/support/LogCapture.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tarnkit/messaging/KeyScanner.h"
+#include "tarnkit/messaging/core/KeyScanner.h"
 #include "tests/support/LogCapture.h"
 
 using namespace tarnkit;

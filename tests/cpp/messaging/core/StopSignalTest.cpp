@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "tarnkit/messaging/StopSignal.h"
-#include "tarnkit/messaging/SynchronizationContext.h"
+#include "tarnkit/messaging/core/StopSignal.h"
+#include "tarnkit/messaging/core/SynchronizationContext.h"
 
 using namespace std::chrono_literals;
 using namespace tarnkit;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/messaging/FrameCutter.h"
+#include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/support/Json.h"
 
 using namespace tarnkit;

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/connections/UsbComm.h"
-#include "tarnkit/connections/UsbSettings.h"
-#include "tarnkit/messaging/JsonMessenger.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/connections/usb/UsbComm.h"
+#include "tarnkit/connections/usb/UsbSettings.h"
+#include "tarnkit/messaging/management/JsonMessenger.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
 #include "tests/support/LogCapture.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/RfidMonitor.h"
-#include "tarnkit/messaging/SnyMonitor.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/management/RfidMonitor.h"
+#include "tarnkit/messaging/management/SnyMonitor.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 #include "tests/support/simulator/PrinterSimulator.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/ProfileStore.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/management/ProfileStore.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
 #include "tests/support/LogCapture.h"

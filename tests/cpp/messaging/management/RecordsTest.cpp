@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/messaging/Base64.h"
-#include "tarnkit/messaging/Config.h"
-#include "tarnkit/messaging/Missive.h"
-#include "tarnkit/messaging/ReportContent.h"
-#include "tarnkit/messaging/RfidReport.h"
-#include "tarnkit/messaging/SnyReport.h"
+#include "tarnkit/messaging/management/Base64.h"
+#include "tarnkit/messaging/management/Config.h"
+#include "tarnkit/messaging/management/Missive.h"
+#include "tarnkit/messaging/management/ReportContent.h"
+#include "tarnkit/messaging/management/RfidReport.h"
+#include "tarnkit/messaging/management/SnyReport.h"
 #include "tarnkit/support/Json.h"
 #include "tests/support/LogCapture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tarnkit/connections/AComm.h"
+#include "tarnkit/connections/link/AComm.h"
 
 namespace tarnkit::test {
 

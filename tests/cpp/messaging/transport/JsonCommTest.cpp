@@ -4,10 +4,10 @@
 #include <set>
 #include <thread>
 
-#include "tarnkit/connections/TcpComm.h"
-#include "tarnkit/messaging/JsonComm.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tests/cpp/transport/FakeLink.h"
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tests/cpp/messaging/transport/FakeLink.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "tarnkit/messaging/JsonCommController.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 

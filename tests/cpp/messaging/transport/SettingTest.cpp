@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tarnkit/messaging/Setting.h"
+#include "tarnkit/messaging/transport/Setting.h"
 
 namespace tarnkit {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "tarnkit/messaging/JsonCommController.h"
-#include "tarnkit/messaging/JsonStringBuilder.h"
-#include "tarnkit/messaging/SettingsReadWrite.h"
-#include "tests/cpp/transport/FakeLink.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tarnkit/messaging/core/JsonStringBuilder.h"
+#include "tarnkit/messaging/transport/SettingsReadWrite.h"
+#include "tests/cpp/messaging/transport/FakeLink.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 

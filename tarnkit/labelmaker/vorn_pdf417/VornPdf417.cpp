@@ -1,4 +1,4 @@
-#include "tarnkit/labelmaker/vorn/VornPdf417.h"
+#include "tarnkit/labelmaker/vorn_pdf417/VornPdf417.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "tarnkit/labelmaker/vorn/VornMaxicode.h"
+#include "tarnkit/labelmaker/vorn_pdf417/VornMaxicode.h"
 
 #include "tarnkit/labelmaker/units/PrintPlane.h"
 #include "tarnkit/labelmaker/vorn/Translate.h"

@@ -1,3 +1,0 @@
-tarnkit_area(units
-  SOURCES PrintResolution.cpp PrintPlane.cpp Defaults.cpp
-  DEPS tarnkit_support)
