@@ -62,7 +62,7 @@ void encodeBytes(EncoderState& s, std::shared_ptr<const Bytes> data) {
     sizeAutomatically(s);
 }
 
-void dataEncoding(EncoderState& s) {
+void writeHeaderCodewords(EncoderState& s) {
     s.dataCodewords.clear();
     s.dataCodewords.push_back(0);  // length slot, filled in by the matrix
     const auto& charset = s.globalLabelIDCharacterSet;
@@ -91,6 +91,10 @@ void dataEncoding(EncoderState& s) {
         s.dataCodewords.push_back(kGliUserDefined);
         s.dataCodewords.push_back(u - 810900);
     }
+}
+
+void dataEncoding(EncoderState& s) {
+    writeHeaderCodewords(s);
     s.barcodeDataPos = 0;
     s.barcodeDataLength = s.barcodeBinaryData ? static_cast<std::int32_t>(s.barcodeBinaryData->size()) : 0;
     if (s.barcodeDataLength == 0) return;
@@ -167,11 +171,16 @@ std::int32_t countBytes(const EncoderState& s) {
 
 std::int32_t countPunctuation(const EncoderState& s, std::int32_t remaining) {
     // The three bytes after the byte being encoded (at barcodeDataPos).
-    if (remaining < 3 || s.barcodeDataPos < 0 || s.barcodeDataPos >= dataEnd(s) - 3) return 0;
-    const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
-    for (int i = 1; i <= 3; ++i)
-        if (lookup(kTextPunct, d[i]) == kNo) return 0;
-    return 3;
+    if (remaining < 3 || s.barcodeDataPos < 0) return 0;
+    return punctuationRunAt(s, s.barcodeDataPos + 1) ? 3 : 0;
+}
+
+bool punctuationRunAt(const EncoderState& s, std::int32_t from) {
+    if (from < 0 || from > dataEnd(s) - 3) return false;
+    const std::uint8_t* d = s.barcodeBinaryData->data() + from;
+    for (int i = 0; i < 3; ++i)
+        if (lookup(kTextPunct, d[i]) == kNo) return false;
+    return true;
 }
 
 void encodeNumericSegment(EncoderState& s, std::int32_t count) {

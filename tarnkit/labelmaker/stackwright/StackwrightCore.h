@@ -112,6 +112,10 @@ std::int32_t countDigits(const EncoderState& s);
 std::int32_t countText(const EncoderState& s);
 std::int32_t countBytes(const EncoderState& s);
 std::int32_t countPunctuation(const EncoderState& s, std::int32_t remaining);
+// Whether the three bytes from `from` on lie in the data and all have punctuation values.
+bool punctuationRunAt(const EncoderState& s, std::int32_t from);
+// The codeword-0 placeholder, then the character-set and global label identifier codewords.
+void writeHeaderCodewords(EncoderState& s);
 void encodeNumericSegment(EncoderState& s, std::int32_t count);
 void encodeTextSegment(EncoderState& s, std::int32_t count);
 void encodeByteSegment(EncoderState& s, std::int32_t count);
@@ -123,8 +127,21 @@ void calculateErrorCorrection(std::span<std::int32_t> grid, ErrorCorrectionLevel
 
 // --- Size.
 std::int32_t totalLength(const EncoderState& s);
+struct SymbolSize {
+    std::int32_t rows = 0;
+    std::int32_t columns = 0;
+};
+// The size an encoding takes: default columns, at most 90 rows, at least 3, at most 928 slots.
+// Raises "PDF417 barcode data overflow" when no symbol holds the data.
+SymbolSize automaticSize(const EncoderState& s);
 void sizeAutomatically(EncoderState& s);
+// Rows for `columns` data columns when that gives a readable symbol (1..30 columns, 3..90 rows,
+// at most 928 slots), else 0.
+std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns);
 std::int32_t aspect1to2Column(const EncoderState& s);
+std::int32_t aspect1to2ColumnFor(std::int64_t total);
+// The size that gives the image the width-to-height ratio, or nothing when none is readable.
+std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules);
 bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules);
 void setDataColumns(EncoderState& s, std::int32_t columns);
 void setDataRows(EncoderState& s, std::int32_t rows);
@@ -132,6 +149,12 @@ void setDataRowsAndColumns(EncoderState& s, std::int32_t rows, std::int32_t colu
 void setImageWidthAndHeight(EncoderState& s);
 
 // --- Matrix and pixels.
+// Left and right row indicator codewords of row r of a symbol of `rows` x `columns` at `level`.
+struct RowIndicators {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+};
+RowIndicators rowIndicators(std::int32_t r, std::int32_t rows, std::int32_t columns, std::int32_t level);
 const ModuleMatrix& createBarcodeMatrix(EncoderState& s);
 // Adds the bars of one codeword's symbol character at the module `column` of the row.
 void codewordToModules(std::int32_t row, std::int32_t column, std::int32_t codeword, ModuleMatrix& matrix);

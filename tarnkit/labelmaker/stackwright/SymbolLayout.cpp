@@ -25,14 +25,6 @@ std::int32_t ceilDiv(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b - 1) / b);
 }
 
-// Rows for `columns` data columns when that size is a readable symbol, else 0.
-std::int32_t rowsFor(std::int32_t total, std::int32_t columns) {
-    if (columns < kDataColumnsMin || columns > kDataColumnsMax) return 0;
-    const std::int32_t rows = ceilDiv(total, columns);
-    if (rows < kDataRowsMin || rows > kDataRowsMax || rows * columns > kMaxSymbolCodewords) return 0;
-    return rows;
-}
-
 void writePattern(std::uint8_t* at, const char* pattern) {
     for (; *pattern; ++pattern, ++at) *at = *pattern == '1';
 }
@@ -49,11 +41,18 @@ void putCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
 
 }  // namespace
 
+std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns) {
+    if (columns < kDataColumnsMin || columns > kDataColumnsMax) return 0;
+    const std::int32_t rows = ceilDiv(total, columns);
+    if (rows < kDataRowsMin || rows > kDataRowsMax || rows * columns > kMaxSymbolCodewords) return 0;
+    return rows;
+}
+
 std::int32_t totalLength(const EncoderState& s) {
     return saturate(static_cast<std::int64_t>(s.dataCodewords.size()) + s.errorCorrectionLength);
 }
 
-void sizeAutomatically(EncoderState& s) {
+SymbolSize automaticSize(const EncoderState& s) {
     const std::int32_t total = totalLength(s);
     // Beyond 928 codewords no symbol holds the data (nor its length value).
     if (total > kMaxSymbolCodewords) throw Exception("ApplicationException", "PDF417 barcode data overflow");
@@ -70,39 +69,51 @@ void sizeAutomatically(EncoderState& s) {
         // The padded grid would pass 928: take the nearest column count whose grid stays within.
         std::int32_t found = 0;
         for (std::int32_t delta = 1; delta < kDataColumnsMax && !found; ++delta) {
-            if (rowsFor(total, columns + delta)) found = columns + delta;
-            else if (rowsFor(total, columns - delta)) found = columns - delta;
+            if (rowsForColumns(total, columns + delta)) found = columns + delta;
+            else if (rowsForColumns(total, columns - delta)) found = columns - delta;
         }
         if (!found) throw Exception("ApplicationException", "PDF417 barcode data overflow");
         columns = found;
-        rows = rowsFor(total, found);
+        rows = rowsForColumns(total, found);
     }
-    setDataRowsAndColumns(s, rows, columns);
+    return {rows, columns};
 }
 
-std::int32_t aspect1to2Column(const EncoderState& s) {
+void sizeAutomatically(EncoderState& s) {
+    const SymbolSize size = automaticSize(s);
+    setDataRowsAndColumns(s, size.rows, size.columns);
+}
+
+std::int32_t aspect1to2ColumnFor(std::int64_t total) {
     static constexpr std::int32_t kThresholds[] = {3,   11,  26,  45,  71,  102, 139, 181, 230, 283,
                                                    343, 408, 479, 555, 638, 725, 819, 918, 925};
-    const std::int32_t total = totalLength(s);
     for (std::int32_t i = 0; i < 19; ++i)
         if (total <= kThresholds[i]) return i + 1;
     return 1;
 }
 
-bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules) {
+std::int32_t aspect1to2Column(const EncoderState& s) { return aspect1to2ColumnFor(totalLength(s)); }
+
+std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules) {
     const double n = s.narrowBarWidth, h = s.rowHeight, q = s.quietZone, total = totalLength(s);
     const double a = 17 * n;
     const double b = 69 * n - (ratio - 1) * 2 * q;
     const double c = h * total * ratio;
     const double root = (std::sqrt(b * b + 4 * a * c) - b) / (2 * a);
-    if (!std::isfinite(root)) return false;
+    if (!std::isfinite(root)) return std::nullopt;
     const double rounded = rules.ratioRoundsHalfToEven ? std::nearbyint(root) : std::round(root);
-    if (rounded < kDataColumnsMin || rounded > kDataColumnsMax) return false;
+    if (rounded < kDataColumnsMin || rounded > kDataColumnsMax) return std::nullopt;
     const auto columns = static_cast<std::int32_t>(rounded);
-    const std::int32_t rows = rowsFor(totalLength(s), columns);
-    if (!rows) return false;
+    const std::int32_t rows = rowsForColumns(totalLength(s), columns);
+    if (!rows) return std::nullopt;
+    return SymbolSize{rows, columns};
+}
+
+bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules) {
+    const auto size = ratioSize(s, ratio, rules);
+    if (!size) return false;
     try {
-        setDataRowsAndColumns(s, rows, columns);
+        setDataRowsAndColumns(s, size->rows, size->columns);
     } catch (const std::exception&) {
         return false;
     }
@@ -110,7 +121,7 @@ bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules) {
 }
 
 void setDataColumns(EncoderState& s, std::int32_t columns) {
-    const std::int32_t rows = rowsFor(totalLength(s), columns);
+    const std::int32_t rows = rowsForColumns(totalLength(s), columns);
     if (!rows) return;
     setDataRowsAndColumns(s, rows, columns);
     s.matrix.reset();
@@ -137,6 +148,15 @@ void setImageWidthAndHeight(EncoderState& s) {
     s.imageWidth = saturate(bars * s.narrowBarWidth + 2 * static_cast<std::int64_t>(s.quietZone));
     s.imageHeight = saturate(static_cast<std::int64_t>(s.dataRows) * s.rowHeight +
                              2 * static_cast<std::int64_t>(s.quietZone));
+}
+
+RowIndicators rowIndicators(std::int32_t r, std::int32_t rows, std::int32_t columns, std::int32_t level) {
+    const std::int32_t base = 30 * (r / 3);
+    switch (r % 3) {
+        case 0: return {base + (rows - 1) / 3, base + columns - 1};
+        case 1: return {base + 3 * level + (rows - 1) % 3, base + (rows - 1) / 3};
+        default: return {base + columns - 1, base + 3 * level + (rows - 1) % 3};
+    }
 }
 
 const ModuleMatrix& createBarcodeMatrix(EncoderState& s) {
@@ -167,22 +187,7 @@ const ModuleMatrix& createBarcodeMatrix(EncoderState& s) {
     const std::int32_t l = static_cast<std::int32_t>(level);
     for (std::int32_t r = 0; r < rows; ++r) {
         std::uint8_t* row = m.row(r);
-        const std::int32_t base = 30 * (r / 3);
-        std::int32_t left = 0, right = 0;
-        switch (r % 3) {
-            case 0:
-                left = base + (rows - 1) / 3;
-                right = base + columns - 1;
-                break;
-            case 1:
-                left = base + 3 * l + (rows - 1) % 3;
-                right = base + (rows - 1) / 3;
-                break;
-            default:
-                left = base + columns - 1;
-                right = base + 3 * l + (rows - 1) % 3;
-                break;
-        }
+        const auto [left, right] = rowIndicators(r, rows, columns, l);
         writePattern(row, kStart);
         putCodeword(row + 17, r, left);
         for (std::int32_t c = 0; c < columns; ++c)
