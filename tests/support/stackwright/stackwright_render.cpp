@@ -6,6 +6,7 @@
 // columns: a data column count for SetDataColumns after encoding, or 0 for the automatic size;
 // charset: an ISO-8859-n name or "-"; kind: "text" (hex is UTF-8 text) or "bytes"; hex: the input.
 // Writes <out-dir>/<name>.pgm (the pixel image), <out-dir>/<name>.txt (module rows, '1' a bar),
+// <out-dir>/<name>.cw (the data codewords, blank-separated),
 // and prints "name rows columns level" per case, or "name error <reason>".
 
 #include <cstdio>
@@ -52,6 +53,8 @@ void render(const std::string& dir, const std::string& line) {
             for (std::int32_t c = 0; c < m.columns; ++c) rows.put(m.at(r, c) ? '1' : '0');
             rows.put('\n');
         }
+        std::ofstream codewords(dir + "/" + name + ".cw");
+        for (std::int32_t cw : s.dataCodewords()) codewords << cw << " ";
         std::cout << name << " " << s.dataRows() << " " << s.dataColumns() << " "
                   << static_cast<long>(s.errorCorrectionLevel()) << "\n";
     } catch (const tarnkit::Exception& e) {
