@@ -323,38 +323,30 @@ Ref setErrorCorrection(const Call& c) {
     return pyrt::none();
 }
 
-Ref setNarrowBarWidth(const Call& c) {
+constexpr char kNarrowBarWidth[] = "PDF417 Narrow bar width must be one or more. Default is two.";
+constexpr char kRowHeight[] = "PDF417 Row height must be at least 3 times the narrow bar width. Default is six.";
+constexpr char kQuietZone[] = "PDF417 Quiet zone must be at least 2 times the narrow bar width. Default is four.";
+constexpr char kDefaultDataColumns[] = "PDF417 Default data columns must be 1 to 30. Default is three.";
+constexpr char kUserDefined[] =
+    "PDF417 Global label identifier user defined value. Must be 810900 to 811799 or zero. "
+    "Default is not used or zero value.";
+constexpr char kGeneralPurpose[] =
+    "PDF417 Global label identifier general purpose value. Must be 900 to 810899 or zero. "
+    "Default is not used or zero value.";
+
+// A numeric setter: the core checks (the narrow bar width lifts the row height and the quiet
+// zone), the value is stored as given, and a geometry setting recomputes the image size.
+template <Attr A, const char* Message, auto Check, bool Geometry>
+Ref numericSetter(const Call& c) {
     PyObject* self = c[0];
-    const char* message = "PDF417 Narrow bar width must be one or more. Default is two.";
     const std::int32_t rowHeight = int32Attr(self, ROW_HEIGHT), quietZone = int32Attr(self, QUIET_ZONE);
-    const auto s = checkSetting(self, c[1], message, core::checkedSetNarrowBarWidth);
-    set(self, NARROW_BAR_WIDTH, c[1]);
-    if (s.rowHeight != rowHeight) setInt(self, ROW_HEIGHT, s.rowHeight);
-    if (s.quietZone != quietZone) setInt(self, QUIET_ZONE, s.quietZone);
-    pyrt::callMethod(self, "set_image_width_and_height");
-    return pyrt::none();
-}
-
-Ref setRowHeight(const Call& c) {
-    checkSetting(c[0], c[1], "PDF417 Row height must be at least 3 times the narrow bar width. Default is six.",
-                 core::checkedSetRowHeight);
-    set(c[0], ROW_HEIGHT, c[1]);
-    pyrt::callMethod(c[0], "set_image_width_and_height");
-    return pyrt::none();
-}
-
-Ref setQuietZone(const Call& c) {
-    checkSetting(c[0], c[1], "PDF417 Quiet zone must be at least 2 times the narrow bar width. Default is four.",
-                 core::checkedSetQuietZone);
-    set(c[0], QUIET_ZONE, c[1]);
-    pyrt::callMethod(c[0], "set_image_width_and_height");
-    return pyrt::none();
-}
-
-Ref setDefaultDataColumns(const Call& c) {
-    checkSetting(c[0], c[1], "PDF417 Default data columns must be 1 to 30. Default is three.",
-                 core::checkedSetDefaultDataColumns);
-    set(c[0], DEFAULT_DATA_COLUMNS, c[1]);
+    const auto s = checkSetting(self, c[1], Message, Check);
+    set(self, A, c[1]);
+    if constexpr (A == NARROW_BAR_WIDTH) {
+        if (s.rowHeight != rowHeight) setInt(self, ROW_HEIGHT, s.rowHeight);
+        if (s.quietZone != quietZone) setInt(self, QUIET_ZONE, s.quietZone);
+    }
+    if (Geometry) pyrt::callMethod(self, "set_image_width_and_height");
     return pyrt::none();
 }
 
@@ -375,24 +367,6 @@ Ref setGlobalLabelIdCharacterSet(const Call& c) {
                     "PDF417 Character set code in error. Must be ISO-8859-n (1-9, 13, 15). Default is ISO-8859-1.");
     set(self, GLI_CHARACTER_SET, name);
     setInt(self, GLI_CHARACTER_SET_NO, *part + 2);
-    return pyrt::none();
-}
-
-Ref setGlobalLabelIdUserDefined(const Call& c) {
-    checkSetting(c[0], c[1],
-                 "PDF417 Global label identifier user defined value. Must be 810900 to 811799 or zero. "
-                 "Default is not used or zero value.",
-                 core::checkedSetGlobalLabelIDUserDefined);
-    set(c[0], GLI_USER_DEFINED, c[1]);
-    return pyrt::none();
-}
-
-Ref setGlobalLabelIdGeneralPurpose(const Call& c) {
-    checkSetting(c[0], c[1],
-                 "PDF417 Global label identifier general purpose value. Must be 900 to 810899 or zero. "
-                 "Default is not used or zero value.",
-                 core::checkedSetGlobalLabelIDGeneralPurpose);
-    set(c[0], GLI_GENERAL_PURPOSE, c[1]);
     return pyrt::none();
 }
 
@@ -545,57 +519,48 @@ Ref countPunctuation(const Call& c) {
     return number(core::punctuationRunAt(s, s.barcodeDataPos) ? 3 : 0);
 }
 
-Ref encodeNumericSegment(const Call& c) {
+// A compaction step over the next `count` bytes: step(state, count) runs on the core state, and
+// what it changed is written back. A count of 0 or less writes the step's latch alone.
+template <class Step>
+Ref compaction(const Call& c, Step&& step, bool textOnly = false) {
     PyObject* self = c[0];
     core::EncoderState s = segmentState(self);
     const long long n = countArg(c[1]);
     checkInData(s, n);
-    segment(self, s, [&] {
-        if (n > 0) {
-            core::encodeNumericSegment(s, static_cast<std::int32_t>(n));
-        } else {  // nothing to compact: the latch alone
-            s.dataCodewords.push_back(core::kLatchNumeric);
-            s.encodingMode = tarnkit::EncodingMode::NUMERIC;
-        }
-    });
+    // A byte above 127 has no place in any text sub-mode table.
+    for (long long i = 0; textOnly && i < n; ++i)
+        if ((*s.barcodeBinaryData)[static_cast<std::size_t>(s.barcodeDataPos + i)] > 127)
+            pyrt::fail(PyExc_IndexError, "list index out of range");
+    segment(self, s, [&] { step(s, static_cast<std::int32_t>(n < 0 ? 0 : n)); });
     return pyrt::none();
+}
+
+Ref encodeNumericSegment(const Call& c) {
+    return compaction(c, [](core::EncoderState& s, std::int32_t n) {
+        if (n > 0) return core::encodeNumericSegment(s, n);
+        s.dataCodewords.push_back(core::kLatchNumeric);
+        s.encodingMode = tarnkit::EncodingMode::NUMERIC;
+    });
 }
 
 Ref encodeTextSegment(const Call& c) {
-    PyObject* self = c[0];
-    core::EncoderState s = segmentState(self);
-    const long long n = countArg(c[1]);
-    checkInData(s, n);
-    // A byte above 127 has no place in any sub-mode table.
-    for (long long i = 0; i < n; ++i)
-        if ((*s.barcodeBinaryData)[static_cast<std::size_t>(s.barcodeDataPos + i)] > 127)
-            pyrt::fail(PyExc_IndexError, "list index out of range");
-    segment(self, s, [&] {
-        if (n > 0) {
-            core::encodeTextSegment(s, static_cast<std::int32_t>(n));
-        } else if (s.encodingMode != tarnkit::EncodingMode::TEXT) {
-            s.dataCodewords.push_back(core::kLatchText);
-            s.encodingMode = tarnkit::EncodingMode::TEXT;
-            s.textEncodingMode = tarnkit::TextEncodingMode::UPPER;
-        }
-    });
-    return pyrt::none();
+    return compaction(c, [](core::EncoderState& s, std::int32_t n) {
+        if (n > 0) return core::encodeTextSegment(s, n);
+        if (s.encodingMode == tarnkit::EncodingMode::TEXT) return;
+        s.dataCodewords.push_back(core::kLatchText);
+        s.encodingMode = tarnkit::EncodingMode::TEXT;
+        s.textEncodingMode = tarnkit::TextEncodingMode::UPPER;
+    }, true);
 }
 
 Ref encodeByteSegment(const Call& c) {
-    PyObject* self = c[0];
-    core::EncoderState s = segmentState(self);
-    const long long n = countArg(c[1]);
-    checkInData(s, n);
-    segment(self, s, [&] {
-        if (n > 0) {
-            core::encodeByteSegment(s, static_cast<std::int32_t>(n));
-        } else {  // nothing to compact: the latch alone
-            s.dataCodewords.push_back(n % 6 == 0 ? core::kLatchByteMultipleOf6 : core::kLatchByte);
-            s.encodingMode = tarnkit::EncodingMode::BYTE;
-        }
+    // A count of 0 or less is a multiple of 6 for the latch when the argument is.
+    const bool sixes = countArg(c[1]) % 6 == 0;
+    return compaction(c, [sixes](core::EncoderState& s, std::int32_t n) {
+        if (n > 0) return core::encodeByteSegment(s, n);
+        s.dataCodewords.push_back(sixes ? core::kLatchByteMultipleOf6 : core::kLatchByte);
+        s.encodingMode = tarnkit::EncodingMode::BYTE;
     });
-    return pyrt::none();
 }
 
 // --- Error correction -----------------------------------------------------------------------
@@ -990,16 +955,16 @@ void exec(pyrt::Module& m) {
         .method({"aspect1to2_column", {{"self"}}}, t<aspect1to2Column>)
         .method({"set_encoding_control", {{"self"}, {"encoding_control"}}}, t<setEncodingControl>)
         .method({"set_error_correction", {{"self"}, {"error_correction"}}}, t<setErrorCorrection>)
-        .method({"set_narrow_bar_width", {{"self"}, {"narrow_bar_width"}}}, t<setNarrowBarWidth>)
-        .method({"set_row_height", {{"self"}, {"row_height"}}}, t<setRowHeight>)
-        .method({"set_quiet_zone", {{"self"}, {"quiet_zone"}}}, t<setQuietZone>)
-        .method({"set_default_data_columns", {{"self"}, {"default_data_columns"}}}, t<setDefaultDataColumns>)
+        .method({"set_narrow_bar_width", {{"self"}, {"narrow_bar_width"}}}, t<numericSetter<NARROW_BAR_WIDTH, kNarrowBarWidth, core::checkedSetNarrowBarWidth, true>>)
+        .method({"set_row_height", {{"self"}, {"row_height"}}}, t<numericSetter<ROW_HEIGHT, kRowHeight, core::checkedSetRowHeight, true>>)
+        .method({"set_quiet_zone", {{"self"}, {"quiet_zone"}}}, t<numericSetter<QUIET_ZONE, kQuietZone, core::checkedSetQuietZone, true>>)
+        .method({"set_default_data_columns", {{"self"}, {"default_data_columns"}}}, t<numericSetter<DEFAULT_DATA_COLUMNS, kDefaultDataColumns, core::checkedSetDefaultDataColumns, false>>)
         .method({"set_global_label_id_character_set", {{"self"}, {"global_label_id_character_set"}}},
                 t<setGlobalLabelIdCharacterSet>)
         .method({"set_global_label_id_user_defined", {{"self"}, {"global_label_id_user_defined"}}},
-                t<setGlobalLabelIdUserDefined>)
+                t<numericSetter<GLI_USER_DEFINED, kUserDefined, core::checkedSetGlobalLabelIDUserDefined, false>>)
         .method({"set_global_label_id_general_purpose", {{"self"}, {"global_label_id_general_purpose"}}},
-                t<setGlobalLabelIdGeneralPurpose>)
+                t<numericSetter<GLI_GENERAL_PURPOSE, kGeneralPurpose, core::checkedSetGlobalLabelIDGeneralPurpose, false>>)
         .method({"encode_with_string_data", {{"self"}, {"string_data"}}}, t<encodeWithStringData>)
         .method({"encode_with_binary_data", {{"self"}, {"binary_data"}}}, t<encodeWithBinaryData>)
         .method({"width_to_height_ratio", {{"self"}, {"ratio"}}}, t<widthToHeightRatio>)
