@@ -42,6 +42,9 @@ std::optional<Json> parseJson(std::string_view text, std::string* error, bool al
         return std::nullopt;
     };
     if (!isValidUtf8(text)) return fail("The text is not valid UTF-8.");
+    // The parser reads a NUL byte as the end of the text and would accept whatever follows it;
+    // inside a string a raw NUL is no valid JSON either.
+    if (text.find('\0') != std::string_view::npos) return fail("The text holds a NUL byte.");
     if (jsonNestingDepth(text) > kJsonMaxDepth) {
         return fail("The JSON text nests deeper than " + std::to_string(kJsonMaxDepth) + " levels.");
     }

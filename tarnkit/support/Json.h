@@ -16,7 +16,7 @@ using Json = nlohmann::ordered_json;
 constexpr std::size_t kJsonMaxDepth = 64;
 
 // Parses one JSON text strictly: exactly one value with nothing but white space after it, valid
-// UTF-8, nesting no deeper than kJsonMaxDepth, and (unless allowScalarRoot) an object or array at
+// UTF-8 without NUL bytes, nesting no deeper than kJsonMaxDepth, and (unless allowScalarRoot) an object or array at
 // the root. On failure returns nothing and, when error is given, stores a description there.
 std::optional<Json> parseJson(std::string_view text, std::string* error = nullptr,
                               bool allowScalarRoot = false);

@@ -7,6 +7,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
+#include "tarnkit/messaging/framing/ReplyFrame.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
@@ -120,35 +121,13 @@ void AlertMonitor::connectDescriptor(const std::string& descriptor) {
     connectJsonComm(JsonCommController::sharedInstance()->createMgmtCommWithCommDescriptor(descriptor));
 }
 
-std::optional<std::string> AlertMonitor::replyFor(const std::optional<std::string>& received,
-                                                  const std::string& sender) {
-    if (!received) return received;
-    FrameCut cut = cutFrames(*received);
-    if (cut.frames.size() < 2) return received;
-    const std::string* firstOther = nullptr;
-    for (const auto& frame : cut.frames) {
-        auto json = parseJson(frame);
-        if (!json || !json->is_object()) continue;
-        auto to = json->find("To");
-        if (to != json->end() && to->is_string() && !to->get<std::string>().empty()) {
-            if (to->get<std::string>() == sender) return frame;
-            continue;
-        }
-        auto command = json->find("Command");
-        bool alert = command != json->end() && command->is_string() &&
-                     command->get<std::string>().rfind("Alert.", 0) == 0;
-        if (!alert && !firstOther) firstOther = &frame;
-    }
-    return firstOther ? std::optional<std::string>(*firstOther) : received;
-}
-
 std::optional<std::string> AlertMonitor::switchSubscription(const std::string& content,
                                                             std::atomic<bool>& flag, bool on) {
     std::string frame =
         JsonStringBuilder::createMsgFrameWithFromId(myMgmtId(), "init", "Alert.Set", content, "");
     auto comm = mgmtComm();
     std::optional<std::string> reply =
-        comm ? replyFor(comm->sendAndWaitForResponse(frame, kSubscriptionTimeout), myMgmtId())
+        comm ? replyFrame(comm->sendAndWaitForResponse(frame, kSubscriptionTimeout), myMgmtId())
              : std::optional<std::string>("");
     if (KeyScanner::isCommandSuccessInJson(reply)) {
         flag = on;

@@ -104,12 +104,6 @@ protected:
     std::optional<std::string> switchSubscription(const std::string& content,
                                                   std::atomic<bool>& flag, bool on);
 
-    // The reply among everything a request collected: several frames arrive together when the
-    // printer sends an alert at the same moment. The frame addressed to the request's sender,
-    // else the first that is not an alert; a text that is not several frames is returned as it is.
-    static std::optional<std::string> replyFor(const std::optional<std::string>& received,
-                                               const std::string& sender);
-
     // Whether any of the monitor's kinds is wanted.
     virtual bool listeningWanted() const = 0;
     // Handles one frame on the listener thread.

@@ -4,6 +4,7 @@
 #include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
+#include "tarnkit/messaging/framing/ReplyFrame.h"
 #include "tarnkit/support/Json.h"
 
 namespace tarnkit {
@@ -88,7 +89,7 @@ std::optional<std::string> PrinterMonitor::request(const std::string& command,
     std::string frame = JsonStringBuilder::createMsgFrameWithFromId(sender, "init", command, content, "");
     auto comm = mgmtComm();
     if (!comm) return "";
-    return replyFor(comm->sendAndWaitForResponse(frame, kRequestTimeout), sender);
+    return replyFrame(comm->sendAndWaitForResponse(frame, kRequestTimeout), sender);
 }
 
 PrinterInfo::Dictionary PrinterMonitor::msgParser_PrinterInfo(const std::optional<std::string>& reply) {

@@ -1,6 +1,8 @@
 #include "tarnkit/messaging/framing/FrameCutter.h"
 
+#include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "tarnkit/support/Utf8.h"
 
@@ -43,6 +45,37 @@ enum NumberState : std::uint8_t {
     kMinus, kZero, kInt, kDot, kFrac, kExpMark, kExpSign, kExp,
 };
 
+// Whether a JSON number is too large for a double, which the JSON parser refuses. Numbers too
+// small for one read as zero there, so only the decimal magnitude decides between the two.
+bool overflowsDouble(std::string_view number) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (ec != std::errc::result_out_of_range) return false;
+    std::size_t i = number[0] == '-' ? 1 : 0;
+    long long magnitude = 0;  // power of ten of the first significant digit, before the exponent
+    bool significant = false;
+    long long digitsBeforePoint = 0;
+    for (; i < number.size() && isDigit(static_cast<std::uint8_t>(number[i])); ++i) {
+        if (number[i] != '0') significant = true;
+        if (significant) ++digitsBeforePoint;
+    }
+    if (significant) {
+        magnitude = digitsBeforePoint - 1;
+    } else if (i < number.size() && number[i] == '.') {
+        for (++i, magnitude = -1; i < number.size() && number[i] == '0'; ++i) --magnitude;
+    }
+    while (i < number.size() && number[i] != 'e' && number[i] != 'E') ++i;
+    long long exponent = 0;
+    if (i < number.size()) {
+        bool negative = number[++i] == '-';
+        if (number[i] == '-' || number[i] == '+') ++i;
+        for (; i < number.size() && exponent < 1000000000; ++i) exponent = exponent * 10 + (number[i] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
 }  // namespace
 
 FrameCutter::FrameCutter(FrameLimits limits) : limits_(limits) {}
@@ -77,6 +110,7 @@ void FrameCutter::compact() {
     buffer_.erase(0, head_);
     pos_ -= head_;
     start_ = start_ >= head_ ? start_ - head_ : 0;
+    numberStart_ = numberStart_ >= head_ ? numberStart_ - head_ : 0;
     head_ = 0;
 }
 
@@ -86,11 +120,17 @@ void FrameCutter::noteTrouble(std::vector<std::string>& notices, const std::stri
     notices.push_back(notice);
 }
 
+void FrameCutter::dropOversized(std::vector<std::string>& notices) {
+    notices.push_back("Dropping a frame longer than " + std::to_string(limits_.maxFrameBytes) + " bytes.");
+    troubleNoted_ = true;
+}
+
 void FrameCutter::resetFrameState() {
     stack_.clear();
     expect_ = Expect::Value;
     lex_ = Lex::None;
     lowSurrogateRequired_ = false;
+    numberOverflows_ = false;
 }
 
 void FrameCutter::startFrame() {
@@ -144,6 +184,15 @@ std::optional<std::string> FrameCutter::next(std::vector<std::string>& notices) 
                 head_ = pos_;
                 continue;
             }
+            if (pos_ - start_ > limits_.maxFrameBytes) {
+                // Already past the cap when it broke: dropped whole, as when the cap is noticed
+                // at the end of a window before the offending byte arrives.
+                dropOversized(notices);
+                inFrame_ = false;
+                resetFrameState();
+                head_ = pos_;
+                continue;
+            }
             std::string piece = preview(std::string_view(buffer_).substr(start_, pos_ + 1 - start_));
             if (errorWasDepth_) {
                 dropFrame(notices,
@@ -165,13 +214,17 @@ std::optional<std::string> FrameCutter::next(std::vector<std::string>& notices) 
             std::size_t length = pos_ - start_;
             head_ = pos_;
             if (length > limits_.maxFrameBytes) {
-                notices.push_back("Dropping a frame longer than " +
-                                  std::to_string(limits_.maxFrameBytes) + " bytes.");
+                dropOversized(notices);
                 continue;
             }
             std::string frame = buffer_.substr(start_, length);
             if (!isValidUtf8(frame)) {
                 noteTrouble(notices, "Dropping a frame that is not valid UTF-8: '" + preview(frame) + "'");
+                continue;
+            }
+            if (numberOverflows_) {
+                noteTrouble(notices, "Dropping a frame holding a number too large for a double: '" +
+                                         preview(frame) + "'");
                 continue;
             }
             troubleNoted_ = false;
@@ -180,9 +233,7 @@ std::optional<std::string> FrameCutter::next(std::vector<std::string>& notices) 
         if (discarding_) {
             head_ = pos_;
         } else if (pos_ - start_ > limits_.maxFrameBytes) {
-            notices.push_back("Dropping a frame longer than " + std::to_string(limits_.maxFrameBytes) +
-                              " bytes.");
-            troubleNoted_ = true;
+            dropOversized(notices);
             discarding_ = true;
             head_ = pos_;
         }
@@ -277,6 +328,9 @@ FrameCutter::Step FrameCutter::scanByte(std::uint8_t b) {
     case Lex::Number:
         if (numberAccepts(b)) break;
         if (!numberComplete()) return Step::Error;
+        // The bytes of an oversized frame are not kept; that frame is dropped anyway.
+        if (!discarding_ && overflowsDouble(std::string_view(buffer_).substr(numberStart_, pos_ - numberStart_)))
+            numberOverflows_ = true;
         lex_ = Lex::None;
         expect_ = Expect::CommaOrClose;
         [[fallthrough]];
@@ -351,10 +405,12 @@ FrameCutter::Step FrameCutter::valueStart(std::uint8_t b) {
     case '-':
         lex_ = Lex::Number;
         numberState_ = kMinus;
+        numberStart_ = pos_;
         return Step::Continue;
     default:
         if (!isDigit(b)) return Step::Error;
         lex_ = Lex::Number;
+        numberStart_ = pos_;
         numberState_ = b == '0' ? kZero : kInt;
         return Step::Continue;
     }

@@ -6,8 +6,10 @@
 // Between frames, white space is skipped and any other byte (a stray "}", a data-port line,
 // noise) is junk. A frame that breaks the grammar is dropped and the bytes after its opening
 // brace are read again, so the next good frame is found; a frame longer than the size cap is
-// dropped whole while its structure is followed to its end; a frame nested deeper than the depth
-// cap or holding invalid UTF-8 is dropped. Each stretch of trouble gives one notice, reported
+// dropped whole while its structure is followed to its end (or to the byte that breaks it); a
+// frame nested deeper than the depth cap, holding invalid UTF-8 or a number too large for a
+// double is dropped. Every frame it gives is one that parseJson accepts, and the frames and
+// notices do not depend on how the stream is split into windows. Each stretch of trouble gives one notice, reported
 // through the result rather than logged, so the cutter stays a pure function of its input.
 //
 // Bytes may be split anywhere between windows, inside a multi-byte UTF-8 character too: the
@@ -87,6 +89,7 @@ private:
     void dropFrame(std::vector<std::string>& notices, const std::string& notice, bool rescan);
     void compact();
     void noteTrouble(std::vector<std::string>& notices, const std::string& notice);
+    void dropOversized(std::vector<std::string>& notices);
 
     FrameLimits limits_;
     std::string buffer_;
@@ -107,6 +110,8 @@ private:
     std::uint32_t codeUnit_ = 0;
     bool lowSurrogateRequired_ = false;
     std::uint8_t numberState_ = 0;
+    std::size_t numberStart_ = 0;   // offset of the current number's first byte
+    bool numberOverflows_ = false;  // the frame holds a number the JSON parser refuses
     const char* literal_ = nullptr;
     std::size_t literalPos_ = 0;
 };

@@ -1,7 +1,7 @@
 #include "tarnkit/messaging/transport/SettingsReadWrite.h"
 
 #include "tarnkit/messaging/core/Debug.h"
-#include "tarnkit/messaging/framing/FrameCutter.h"
+#include "tarnkit/messaging/framing/ReplyFrame.h"
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
@@ -17,26 +17,6 @@ constexpr std::int32_t kTimeout = 3000;
 constexpr std::int32_t kAllTimeout = 6000;
 // Written in the log in place of a value sent to the printer.
 constexpr const char* kHiddenValue = "\"***\"";
-
-std::string memberText(const Json& frame, const char* name) {
-    auto it = frame.find(name);
-    return it != frame.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-// What arrived may hold more than the reply (an alert sent at the same moment, a late or cut
-// frame): the answer is the frame addressed to the request, else the first that is not an
-// alert. A text that is one frame, or holds no complete frame, is left as it is.
-std::optional<std::string> answerFrame(const std::optional<std::string>& received, const std::string& fromId) {
-    if (!received || parseJson(*received)) return received;
-    std::optional<std::string> firstNonAlert;
-    for (const auto& frame : cutFrames(*received).frames) {
-        auto parsed = parseJson(frame);
-        if (!parsed || !parsed->is_object()) continue;
-        if (memberText(*parsed, "To") == fromId) return frame;
-        if (!firstNonAlert && !memberText(*parsed, "Command").starts_with("Alert.")) firstNonAlert = frame;
-    }
-    return firstNonAlert ? firstNonAlert : received;
-}
 
 std::string namesContent(const std::vector<std::string>& keys) {
     std::string content = "{";
@@ -86,7 +66,7 @@ SettingsReadWrite::Exchange SettingsReadWrite::request(const std::string& trackN
                                     : frame);
     }
     if (!mgmtComm_) return exchange;
-    exchange.reply = answerFrame(mgmtComm_->sendAndWaitForResponse(frame, timeout), exchange.fromId);
+    exchange.reply = replyFrame(mgmtComm_->sendAndWaitForResponse(frame, timeout), exchange.fromId);
     return exchange;
 }
 

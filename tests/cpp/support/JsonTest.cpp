@@ -26,6 +26,8 @@ TEST(Json, RefusesWhatAStrictParserRefuses) {
         {"{\"a\": 1,}", "trailing comma"},
         {"{\"a\": \"\xff\"}", "invalid UTF-8"},
         {"{\"a\": 1", "unterminated"},
+        {std::string("{\"Command\":\"Success\"}\0{\"x\":", 27), "a NUL after the value"},
+        {std::string("{\"a\": \"x\0y\"}", 12), "a raw NUL inside a string"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -196,6 +196,18 @@ TEST_F(PrinterMonitorTest, ReplyIsFoundAmongAlertsThatCameWithIt) {
     EXPECT_TRUE(monitor->alertStatusListening());
 }
 
+
+TEST_F(PrinterMonitorTest, ReplyIsFoundAfterJunk) {
+    // A lone reply behind junk (a data-port line, noise) is read as well as one among alerts.
+    printer.on("Alert.Set", [](const Request& r) { return std::vector{send("HVM_END\n\x01" + replyTo(r, "Success"))}; });
+    printer.on("Sys.Info", [](const Request& r) {
+        return std::vector{send("}junk " + replyTo(r, "Sys.Info", "{\"Model\": \"T-200\"}"))};
+    });
+    auto monitor = std::make_shared<PrinterMonitor>(p.comm);
+    EXPECT_EQ(monitor->getPrinterInfo()->model(), "T-200");
+    monitor->SetDisplayStatusListening(true);
+    EXPECT_TRUE(monitor->displayStatusListening());
+}
 TEST_F(PrinterMonitorTest, RefusedSubscriptionChangesNothing) {
     subscriptionReply = "Failure";
     auto monitor = std::make_shared<PrinterMonitor>(p.comm);

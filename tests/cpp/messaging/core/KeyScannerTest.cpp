@@ -40,6 +40,7 @@ TEST(KeyScanner, UnparsableTextsGiveDefaultsAndTheirLogLines) {
         std::string(""), std::string("{} {}"), std::string("[1] x"), std::nullopt,
         std::string(100000, '[') + std::string(100000, ']'),
         std::string("{\"Command\": \"Succ\xff\"}"),
+        std::string("{\"Command\":\"Success\"}") + '\0' + "{\"x\":",
     };
     for (const auto& text : bad) {
         test::LogCapture capture;

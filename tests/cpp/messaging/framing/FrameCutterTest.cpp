@@ -132,6 +132,45 @@ TEST(FrameCutter, BrokenOversizedFrameResynchronises) {
     EXPECT_EQ(cut.frames, Frames{"{\"next\":1}"});
 }
 
+TEST(FrameCutter, OversizedMalformedFrameGivesTheSameFramesWhateverTheSplit) {
+    FrameLimits limits{64, kJsonMaxDepth};
+    // Past the cap inside one string run, then a raw line break breaks the grammar; a good frame
+    // sits inside the broken one. Whole or byte by byte, the broken frame is dropped whole.
+    const std::string stream = "{\"pad\":\"" + std::string(80, 'a') + "{\"inner\":1}\n\"}{\"next\":2}";
+    const FrameCut whole = cutFrames(stream, limits);
+    EXPECT_EQ(whole.frames, Frames{"{\"next\":2}"});
+    EXPECT_EQ(whole.notices, std::vector<std::string>{"Dropping a frame longer than 64 bytes."});
+    FrameCutter cutter(limits);
+    FrameCut split;
+    for (char c : stream) {
+        FrameCut cut = cutter.feed(std::string(1, c));
+        split.frames.insert(split.frames.end(), cut.frames.begin(), cut.frames.end());
+        split.notices.insert(split.notices.end(), cut.notices.begin(), cut.notices.end());
+    }
+    EXPECT_EQ(split.frames, whole.frames);
+    EXPECT_EQ(split.notices, whole.notices);
+}
+
+TEST(FrameCutter, NumbersTheParserRefusesDropTheFrame) {
+    struct Case {
+        std::string number;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"1e999", false}, {"-1E+309", false}, {"1" + std::string(400, '0'), false},
+        {"0.001e312", false}, {"1.7976931348623157e308", true}, {"1e-999", true},
+        {"0.0000e999", true}, {"-" + std::string(400, '9') + "e-300", true}, {"4e-320", true},
+    };
+    for (const auto& c : cases) {
+        const std::string frame = "{\"Command\":\"Success\",\"n\":[" + c.number + "]}";
+        FrameCut cut = cutFrames(frame + "{\"b\":1}");
+        const Frames expected = c.kept ? Frames{frame, "{\"b\":1}"} : Frames{"{\"b\":1}"};
+        EXPECT_EQ(cut.frames, expected) << c.number;
+        EXPECT_EQ(cut.notices.size(), c.kept ? 0u : 1u) << c.number;
+        EXPECT_EQ(static_cast<bool>(parseJson(frame)), c.kept) << c.number;
+    }
+}
+
 TEST(FrameCutter, MultiByteCharacterSplitAcrossWindowsStaysWhole) {
     const std::string frame = "{\"Line1\":\"\xE2\x82\xAC \xF0\x9F\x98\x80\"}";
     FrameCutter cutter;
