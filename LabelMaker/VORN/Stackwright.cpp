@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -630,16 +631,33 @@ Ref codewordToModules(const Call& c) {
     return pyrt::none();
 }
 
-// The matrix rows as lists of bool.
-Ref matrixList(const tarnkit::ModuleMatrix& m) {
-    Ref rows = newList(m.rows);
-    for (std::int32_t r = 0; r < m.rows; ++r) {
-        Ref row = newList(m.columns);
-        const std::uint8_t* cells = m.row(r);
-        for (std::int32_t x = 0; x < m.columns; ++x) PyList_SET_ITEM(row.get(), x, Py_NewRef(cells[x] ? Py_True : Py_False));
-        PyList_SET_ITEM(rows.get(), r, row.release());
+// Rows of cells (0 light, else dark) as new lists of bool. A row equal to the one before is
+// copied from it; the references to True and False are counted once per row.
+Ref boolRows(const std::uint8_t* cells, std::int32_t rows, std::int32_t width) {
+    PyObject* const values[2] = {Py_False, Py_True};
+    Ref out = newList(rows);
+    const std::uint8_t* previous = nullptr;
+    PyObject** previousItems = nullptr;
+    Py_ssize_t trues = 0;
+    for (std::int32_t r = 0; r < rows; ++r, cells += width) {
+        Ref list = newList(width);
+        PyObject** items = PySequence_Fast_ITEMS(list.get());
+        if (previous && std::memcmp(cells, previous, static_cast<std::size_t>(width)) == 0) {
+            std::memcpy(items, previousItems, static_cast<std::size_t>(width) * sizeof(PyObject*));
+        } else {
+            trues = 0;
+            for (std::int32_t x = 0; x < width; ++x) {
+                items[x] = values[cells[x] != 0];
+                trues += cells[x] != 0;
+            }
+        }
+        Py_SET_REFCNT(Py_True, Py_REFCNT(Py_True) + trues);
+        Py_SET_REFCNT(Py_False, Py_REFCNT(Py_False) + (width - trues));
+        previous = cells;
+        previousItems = items;
+        PyList_SET_ITEM(out.get(), r, list.release());
     }
-    return rows;
+    return out;
 }
 
 // The matrix drawn through the instance's own error-correction and symbol-character steps.
@@ -690,8 +708,9 @@ Ref createBarcodeMatrix(const Call& c) {
     if (own(self, CALCULATE_ERROR_CORRECTION) && own(self, CODEWORD_TO_MODULES)) {
         s.errorCorrectionLevel = fixedLevel(self);
         // A size that cannot hold the codewords, or a codeword without a symbol character.
-        matrix = matrixList(run([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); },
-                                PyExc_IndexError));
+        const tarnkit::ModuleMatrix& m = run([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); },
+                                             PyExc_IndexError);
+        matrix = boolRows(m.modules.data(), m.rows, m.columns);
     } else {
         const int level = memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13);
         matrix = matrixThroughInstance(self, s, level);
@@ -735,25 +754,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
     s.matrix = std::move(m);
     const tarnkit::PixelImage image = run([&] { return core::convertBarcodeMatrixToPixels(s); }, PyExc_IndexError);
 
-    // Pixel rows repeat row_height times and the quiet rows are all light: copy a made row.
-    Ref pixels = newList(image.height);
-    Ref previous;
-    const std::uint8_t* previousBytes = nullptr;
-    for (std::int32_t y = 0; y < image.height; ++y) {
-        const std::uint8_t* bytes = image.row(y);
-        Ref row;
-        if (previousBytes && std::equal(bytes, bytes + image.width, previousBytes)) {
-            row = Ref::steal(PyList_GetSlice(previous.get(), 0, image.width));
-        } else {
-            row = newList(image.width);
-            for (std::int32_t x = 0; x < image.width; ++x)
-                PyList_SET_ITEM(row.get(), x, Py_NewRef(bytes[x] ? Py_True : Py_False));
-        }
-        previous = row;
-        previousBytes = bytes;
-        PyList_SET_ITEM(pixels.get(), y, row.release());
-    }
-    return pixels;
+    return boolRows(image.pixels.data(), image.height, image.width);
 }
 
 // --- Symbol size ----------------------------------------------------------------------------

@@ -52,6 +52,16 @@ void BM_Stackwright(benchmark::State& state, const Input* input) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Encode and draw the pixel image at the default geometry (the Python benchmark's counterpart).
+void BM_StackwrightPixels(benchmark::State& state, const Input* input) {
+    tarnkit::Stackwright encoder;
+    for (auto _ : state) {
+        encoder.encodeWithBinaryData(input->data);
+        benchmark::DoNotOptimize(encoder.convertBarcodeMatrixToPixels().pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Zint(benchmark::State& state, const Input* input) {
     tarnkit::Stackwright reference;
     reference.encodeWithBinaryData(input->data);
@@ -104,10 +114,12 @@ private:
 
 int main(int argc, char** argv) {
     for (const Input& input : inputs()) {
-        std::string ours = "BM_Stackwright/", theirs = "BM_Zint/";
+        std::string ours = "BM_Stackwright/", theirs = "BM_Zint/", pixels = "BM_StackwrightPixels/";
         ours += input.name;
         theirs += input.name;
+        pixels += input.name;
         benchmark::RegisterBenchmark(ours.c_str(), BM_Stackwright, &input);
+        benchmark::RegisterBenchmark(pixels.c_str(), BM_StackwrightPixels, &input);
         benchmark::RegisterBenchmark(theirs.c_str(), BM_Zint, &input);
     }
     benchmark::Initialize(&argc, argv);

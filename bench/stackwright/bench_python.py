@@ -1,0 +1,113 @@
+"""Python PDF417 encoding beside zxing-cpp's Python writer and beside the C++ class, in one run.
+
+    PYTHONPATH=<build>/python python3 bench_python.py <build>/bench/stackwright/bench_stackwright
+
+Inputs: the four of bench_stackwright (short text, 300 characters of text, 1 KB of bytes, 2 KB of
+digits), made from the same Mersenne Twister sequence. Timed per input:
+  matrix   Stackwright.encode_with_binary_data + create_barcode_matrix (lists of bool)
+  pixels   encode_with_binary_data + convert_barcode_matrix_to_pixels at the default geometry
+           (2-pixel modules, 6-pixel rows, 4-pixel quiet zone)
+  small    the same at the smallest geometry (1, 3, 2), near the size zxing-cpp draws
+  zxing    zxingcpp.write_barcode(PDF417, text): encode and draw at its smallest size (numpy array)
+  C++      the C++ class encoding to its module matrix and to its pixel image (Google Benchmark)
+Ratios above 1 mean the Python module is faster.
+"""
+import json
+import subprocess
+import sys
+import tempfile
+import timeit
+
+import numpy as np
+import zxingcpp
+
+from Quorvi.LabelMaker.VORN.Stackwright import Stackwright
+
+
+def inputs():
+    # std::mt19937(15438) as bench_stackwright.cpp draws it: numpy's legacy generator seeds alike.
+    rng = np.random.RandomState(15438)
+
+    def draw():
+        return int(rng.randint(0, 2 ** 32, dtype=np.uint64))
+
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz0123456789.,-"
+    text = bytes(ord(letters[draw() % len(letters)]) for _ in range(300))
+    data = bytes(128 + draw() % 128 for _ in range(1024))
+    digits = bytes(ord("0") + draw() % 10 for _ in range(2048))
+    return {"short_text": b"Tarnkit label 42", "text_300": text, "bytes_1k": data, "digits_2k": digits}
+
+
+def per_call(f):
+    """Seconds per call: the best of five rounds of at least 0.2 s each."""
+    timer = timeit.Timer(f)
+    number, _ = timer.autorange()
+    return min(timer.repeat(repeat=5, number=number)) / number
+
+
+def python_times(data):
+    enc = Stackwright()
+    small = Stackwright()
+    small.set_narrow_bar_width(1)
+    small.set_row_height(3)
+    small.set_quiet_zone(2)
+
+    def matrix():
+        enc.encode_with_binary_data(data)
+        return enc.create_barcode_matrix()
+
+    def pixels():
+        enc.encode_with_binary_data(data)
+        return enc.convert_barcode_matrix_to_pixels()
+
+    def small_pixels():
+        small.encode_with_binary_data(data)
+        return small.convert_barcode_matrix_to_pixels()
+
+    text = data.decode("latin-1")
+
+    def zxing():
+        return zxingcpp.write_barcode(zxingcpp.BarcodeFormat.PDF417, text)
+
+    sizes = (len(pixels()), len(pixels()[0]), len(small_pixels()), len(small_pixels()[0]), zxing().shape)
+    return {"matrix": per_call(matrix), "pixels": per_call(pixels), "small": per_call(small_pixels),
+            "zxing": per_call(zxing)}, sizes
+
+
+def cpp_times(tool):
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([tool, "--benchmark_filter=^BM_Stackwright", "--benchmark_out=" + out.name,
+                        "--benchmark_out_format=json", "--benchmark_min_time=0.2"],
+                       capture_output=True, check=True)
+        runs = json.load(open(out.name))["benchmarks"]
+    times = {}
+    for b in runs:
+        kind, name = b["name"].split("/", 1)
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[b["time_unit"]]
+        times.setdefault(name, {})["pixels" if kind.endswith("Pixels") else "matrix"] = b["real_time"] * scale
+    return times
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: bench_python.py <bench_stackwright binary>")
+    cpp = cpp_times(sys.argv[1])
+    us = lambda s: "%9.1f" % (s * 1e6)
+    print("%-11s %9s %9s %9s %9s %9s %9s | %9s %9s %9s | %9s %9s" % (
+        "input", "matrix", "pixels", "small", "zxing", "C++ mtx", "C++ pix",
+        "zx/small", "zx/pix", "zx/mtx", "py/C++ m", "py/C++ p"))
+    for name, data in inputs().items():
+        t, sizes = python_times(data)
+        c = cpp[name]
+        print("%-11s %s %s %s %s %s %s | %9.2f %9.2f %9.2f | %9.2f %9.2f" % (
+            name, us(t["matrix"]), us(t["pixels"]), us(t["small"]), us(t["zxing"]), us(c["matrix"]),
+            us(c["pixels"]), t["zxing"] / t["small"], t["zxing"] / t["pixels"], t["zxing"] / t["matrix"],
+            t["matrix"] / c["matrix"], t["pixels"] / c["pixels"]))
+        print("%-11s image rows x columns: pixels %d x %d, small %d x %d, zxing %d x %d" % (
+            "", sizes[0], sizes[1], sizes[2], sizes[3], *sizes[4]))
+    print("times in microseconds per symbol; zx/...: zxing time / Python time (above 1: Python faster);"
+          " py/C++: Python time / C++ time")
+
+
+if __name__ == "__main__":
+    main()
