@@ -43,21 +43,14 @@ const std::vector<Input>& inputs() {
     return all;
 }
 
+// Encode and build the module matrix, or (Pixels) draw the pixel image at the default geometry.
+template <bool Pixels>
 void BM_Stackwright(benchmark::State& state, const Input* input) {
     tarnkit::Stackwright encoder;
     for (auto _ : state) {
         encoder.encodeWithBinaryData(input->data);
-        benchmark::DoNotOptimize(encoder.createBarcodeMatrix().modules.data());
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// Encode and draw the pixel image at the default geometry (the Python benchmark's counterpart).
-void BM_StackwrightPixels(benchmark::State& state, const Input* input) {
-    tarnkit::Stackwright encoder;
-    for (auto _ : state) {
-        encoder.encodeWithBinaryData(input->data);
-        benchmark::DoNotOptimize(encoder.convertBarcodeMatrixToPixels().pixels.data());
+        if constexpr (Pixels) benchmark::DoNotOptimize(encoder.convertBarcodeMatrixToPixels().pixels.data());
+        else benchmark::DoNotOptimize(encoder.createBarcodeMatrix().modules.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -118,8 +111,8 @@ int main(int argc, char** argv) {
         ours += input.name;
         theirs += input.name;
         pixels += input.name;
-        benchmark::RegisterBenchmark(ours.c_str(), BM_Stackwright, &input);
-        benchmark::RegisterBenchmark(pixels.c_str(), BM_StackwrightPixels, &input);
+        benchmark::RegisterBenchmark(ours.c_str(), BM_Stackwright<false>, &input);
+        benchmark::RegisterBenchmark(pixels.c_str(), BM_Stackwright<true>, &input);
         benchmark::RegisterBenchmark(theirs.c_str(), BM_Zint, &input);
     }
     benchmark::Initialize(&argc, argv);
