@@ -76,15 +76,15 @@ def python_times(data):
 
 def cpp_times(tool):
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
-        subprocess.run([tool, "--benchmark_filter=^BM_Stackwright", "--benchmark_out=" + out.name,
-                        "--benchmark_out_format=json", "--benchmark_min_time=0.2"],
+        subprocess.run([tool, "--benchmark_filter=^stackwright_.*/default/", "--benchmark_out=" + out.name,
+                        "--benchmark_out_format=json", "--benchmark_min_time=0.2", "--benchmark_repetitions=1"],
                        capture_output=True, check=True)
         runs = json.load(open(out.name))["benchmarks"]
     times = {}
     for b in runs:
-        kind, name = b["name"].split("/", 1)
+        kind, _, name = b["name"].split("/")
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3}[b["time_unit"]]
-        times.setdefault(name, {})["pixels" if kind.endswith("Pixels") else "matrix"] = b["real_time"] * scale
+        times.setdefault(name, {})["pixels" if kind.endswith("image") else "matrix"] = b["real_time"] * scale
     return times
 
 

@@ -1,12 +1,23 @@
-// Symbols per second of Stackwright and of libzint: encode and build the module matrix for a
-// fixed set of inputs, with the level and column count that Stackwright chooses given to both.
-// After the runs, one line per input gives the ratio Stackwright / zint.
+// Stackwright against libzint in one process, on the same inputs and symbol sizes.
+//
+// Per input and configuration three benchmarks run, their repetitions shuffled together so that
+// a busy machine slows all of them alike:
+//   stackwright_matrix  encode and build the module matrix
+//   stackwright_image   encode, build the matrix and the pixel image
+//   zint_matrix         libzint encoding the same bytes into its module rows, with the level and
+//                       column count of Stackwright's symbol
+// Configurations: "l2c10" (level 2, 10 data columns) and "default" (the encoder's initial
+// settings: automatic level, 3 default columns). At the end one line per input and configuration
+// gives, from the medians, Stackwright's throughput over zint's and the cost of the image over the
+// cost of the matrix. Defaults: 9 repetitions of 0.05 s each; any --benchmark_* flag overrides.
 
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,24 +28,32 @@ namespace {
 
 struct Input {
     std::string name;
-    tarnkit::Bytes data;
+    std::shared_ptr<const tarnkit::Bytes> data;
+};
+
+struct Config {
+    std::string name;
+    bool fixed;  // level 2 and 10 columns, else the encoder's initial settings
 };
 
 std::vector<Input> makeInputs() {
     std::mt19937 rng(15438);
+    auto input = [](std::string name, tarnkit::Bytes bytes) {
+        return Input{std::move(name), std::make_shared<const tarnkit::Bytes>(std::move(bytes))};
+    };
     std::vector<Input> inputs;
-    inputs.push_back({"short_text", tarnkit::toBytes("Tarnkit label 42")});
+    inputs.push_back(input("short_text", tarnkit::toBytes("Tarnkit label 42")));
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz0123456789.,-";
     std::string text;
     for (int i = 0; i < 300; ++i) text += letters[rng() % letters.size()];
-    inputs.push_back({"text_300", tarnkit::toBytes(text)});
+    inputs.push_back(input("text_300", tarnkit::toBytes(text)));
     // Bytes outside the text range, so the whole kilobyte goes to byte compaction and fits a symbol.
     tarnkit::Bytes bytes(1024);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(128 + rng() % 128);
-    inputs.push_back({"bytes_1k", bytes});
+    inputs.push_back(input("bytes_1k", bytes));
     std::string digits;
     for (int i = 0; i < 2048; ++i) digits += static_cast<char>('0' + rng() % 10);
-    inputs.push_back({"digits_2k", tarnkit::toBytes(digits)});
+    inputs.push_back(input("digits_2k", tarnkit::toBytes(digits)));
     return inputs;
 }
 
@@ -43,20 +62,31 @@ const std::vector<Input>& inputs() {
     return all;
 }
 
-// Encode and build the module matrix, or (Pixels) draw the pixel image at the default geometry.
-template <bool Pixels>
-void BM_Stackwright(benchmark::State& state, const Input* input) {
+const Config kConfigs[] = {{"l2c10", true}, {"default", false}};
+
+tarnkit::Stackwright configured(const Config& config) {
     tarnkit::Stackwright encoder;
+    if (config.fixed) {
+        encoder.SetErrorCorrection(tarnkit::ErrorCorrectionLevel::LEVEL_2);
+        encoder.SetDefaultDataColumns(10);
+    }
+    return encoder;
+}
+
+// Encode and build the module matrix, or (Image) the pixel image too.
+template <bool Image>
+void stackwright(benchmark::State& state, const Config* config, const Input* input) {
+    tarnkit::Stackwright encoder = configured(*config);
     for (auto _ : state) {
         encoder.encodeWithBinaryData(input->data);
-        if constexpr (Pixels) benchmark::DoNotOptimize(encoder.convertBarcodeMatrixToPixels().pixels.data());
+        if constexpr (Image) benchmark::DoNotOptimize(encoder.convertBarcodeMatrixToPixels().pixels.data());
         else benchmark::DoNotOptimize(encoder.createBarcodeMatrix().modules.data());
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Zint(benchmark::State& state, const Input* input) {
-    tarnkit::Stackwright reference;
+void zintMatrix(benchmark::State& state, const Config* config, const Input* input) {
+    tarnkit::Stackwright reference = configured(*config);
     reference.encodeWithBinaryData(input->data);
     zint_symbol* symbol = ZBarcode_Create();
     for (auto _ : state) {
@@ -65,7 +95,7 @@ void BM_Zint(benchmark::State& state, const Input* input) {
         symbol->input_mode = DATA_MODE;
         symbol->option_1 = static_cast<int>(reference.errorCorrectionLevel());
         symbol->option_2 = reference.dataColumns();
-        if (ZBarcode_Encode(symbol, input->data.data(), static_cast<int>(input->data.size())) >= ZINT_ERROR) {
+        if (ZBarcode_Encode(symbol, input->data->data(), static_cast<int>(input->data->size())) >= ZINT_ERROR) {
             state.SkipWithError(symbol->errtxt);
             break;
         }
@@ -75,47 +105,61 @@ void BM_Zint(benchmark::State& state, const Input* input) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// Console output plus, at the end, the throughput ratio per input.
+// Console output, then the ratios of the medians per configuration and input.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            rates_[name.substr(slash + 1)][name.substr(0, slash)] = it->second.value;
+            if (run.error_occurred) continue;
+            // Without repetitions the single run stands for the median.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && run.repetitions > 1) continue;
+            // Names are "<what>/<config>/<input>".
+            std::string name = run.run_name.str();
+            const auto first = name.find('/');
+            seconds_[name.substr(first + 1)][name.substr(0, first)] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %16s %16s %8s\n", "input", "stackwright/s", "zint/s", "ratio");
-        for (const auto& [input, rates] : rates_) {
-            const auto ours = rates.find("BM_Stackwright"), theirs = rates.find("BM_Zint");
-            if (ours == rates.end() || theirs == rates.end()) continue;
-            std::printf("%-12s %16.0f %16.0f %8.2f\n", input.c_str(), ours->second, theirs->second,
-                        ours->second / theirs->second);
+        std::printf("\n%-20s %14s %14s %14s %10s %12s\n", "config/input", "stackwright/s", "zint/s",
+                    "image/s", "vs zint", "image/matrix");
+        for (const auto& [key, times] : seconds_) {
+            const auto matrix = times.find("stackwright_matrix"), zint = times.find("zint_matrix"),
+                       image = times.find("stackwright_image");
+            if (matrix == times.end() || zint == times.end() || image == times.end()) continue;
+            std::printf("%-20s %14.0f %14.0f %14.0f %9.2fx %11.2fx\n", key.c_str(), 1 / matrix->second,
+                        1 / zint->second, 1 / image->second, zint->second / matrix->second,
+                        image->second / matrix->second);
         }
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> rates_;
+    std::map<std::string, std::map<std::string, double>> seconds_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Input& input : inputs()) {
-        std::string ours = "BM_Stackwright/", theirs = "BM_Zint/", pixels = "BM_StackwrightPixels/";
-        ours += input.name;
-        theirs += input.name;
-        pixels += input.name;
-        benchmark::RegisterBenchmark(ours.c_str(), BM_Stackwright<false>, &input);
-        benchmark::RegisterBenchmark(pixels.c_str(), BM_Stackwright<true>, &input);
-        benchmark::RegisterBenchmark(theirs.c_str(), BM_Zint, &input);
+    for (const Config& config : kConfigs) {
+        for (const Input& input : inputs()) {
+            const std::string tail = "/" + config.name + "/" + input.name;
+            benchmark::RegisterBenchmark(("stackwright_matrix" + tail).c_str(), stackwright<false>, &config, &input);
+            benchmark::RegisterBenchmark(("zint_matrix" + tail).c_str(), zintMatrix, &config, &input);
+            benchmark::RegisterBenchmark(("stackwright_image" + tail).c_str(), stackwright<true>, &config, &input);
+        }
     }
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the caller chooses otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i) chosen |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char repetitions[] = "--benchmark_repetitions=9", interleave[] = "--benchmark_enable_random_interleaving=true",
+                minTime[] = "--benchmark_min_time=0.05", aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!chosen) args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

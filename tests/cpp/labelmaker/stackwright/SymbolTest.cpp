@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "tarnkit/labelmaker/stackwright/Stackwright.h"
 #include "tarnkit/labelmaker/stackwright/StackwrightTables.h"
@@ -63,6 +64,42 @@ TEST(StackwrightErrorCorrection, StandardExampleAsSymbol) {
     Codewords read;
     for (std::int32_t r = 0; r < 9; ++r) read.push_back(readCodeword(m, r, 34));
     EXPECT_EQ(read, (Codewords{5, 453, 178, 121, 239, 452, 327, 657, 619}));
+}
+
+// The division one codeword at a time, every step reduced, as the standard gives it.
+Codewords referenceCorrection(const Codewords& data, int level) {
+    const auto& a = StackwrightTables::errorCorrectionTables()[static_cast<std::size_t>(level)];
+    const std::size_t k = a.size();
+    std::vector<std::int64_t> e(k, 0);
+    for (std::int32_t d : data) {
+        const std::int64_t t = (d + e[k - 1]) % 929;
+        for (std::size_t j = k - 1; j > 0; --j) e[j] = ((e[j - 1] - t * a[j]) % 929 + 929) % 929;
+        e[0] = ((-t * a[0]) % 929 + 929) % 929;
+    }
+    Codewords out;
+    for (std::size_t j = k; j-- > 0;) out.push_back(static_cast<std::int32_t>((929 - e[j]) % 929));
+    return out;
+}
+
+TEST(StackwrightErrorCorrection, EveryLevelAndLengthMatchesTheStepwiseDivision) {
+    // Largest sums (every codeword 928), the most data a level allows, and lengths around the
+    // block size of the division.
+    std::mt19937 rng(929);
+    for (int level = 0; level <= 8; ++level) {
+        const std::int32_t k = 2 << level;
+        for (std::int32_t m : {1, 2, 3, 4, 5, 7, 8, 9, 100, 928 - k}) {
+            for (int fill = 0; fill < 3; ++fill) {
+                Codewords grid(static_cast<std::size_t>(m + k), 0);
+                for (auto& cw : grid) cw = fill == 0 ? 928 : fill == 1 ? static_cast<std::int32_t>(rng() % 929) : 0;
+                grid[0] = m;
+                const Codewords data(grid.begin(), grid.begin() + m);
+                stackwright::calculateErrorCorrection(grid, static_cast<ErrorCorrectionLevel>(level));
+                EXPECT_EQ(Codewords(grid.begin(), grid.begin() + m), data);
+                EXPECT_EQ(Codewords(grid.begin() + m, grid.end()), referenceCorrection(data, level))
+                    << "level " << level << ", " << m << " codewords, fill " << fill;
+            }
+        }
+    }
 }
 
 TEST(StackwrightErrorCorrection, LevelChoice) {
