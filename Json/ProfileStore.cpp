@@ -7,42 +7,19 @@
 // is a JSON object or array, each otherwise as a JSON string. A read request's number likewise.
 
 #include "pyrt/Class.h"
+#include "pyrt/Doc.h"
 #include "pyrt/Module.h"
 
 #include <string>
 #include <vector>
 
 using pyrt::Call;
+using pyrt::Doc;
 using pyrt::Ref;
 
 namespace {
 
 // --- Documentation texts ---------------------------------------------------------------------
-
-struct Section {
-    const char* brief;
-    std::vector<const char*> details = {};
-    std::vector<std::pair<const char*, const char*>> params = {};
-    const char* returns = nullptr;
-};
-
-// "!", then the English, Chinese and Traditional Chinese sections.
-struct Doc {
-    std::string text;
-    Doc(const Section& en, const Section& zh, const Section& tw) {
-        text = "!";
-        append("@~English", en);
-        append("@~Chinese", zh);
-        append("@~Chinese-Traditional", tw);
-    }
-    void append(const char* heading, const Section& s) {
-        text += std::string("\n") + heading + "\n@brief " + s.brief;
-        for (const char* line : s.details) text += std::string("\n") + line;
-        for (const auto& [name, line] : s.params) text += std::string("\n@param ") + name + " " + line;
-        if (s.returns) text += std::string("\n@return ") + s.returns;
-    }
-    const char* c_str() const { return text.c_str(); }
-};
 
 const Doc& storeInitDoc() {
     static const Doc doc(

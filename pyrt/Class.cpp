@@ -10,13 +10,28 @@ ClassBuilder& ClassBuilder::base(PyObject* cls) {
     return *this;
 }
 
+ClassBuilder& ClassBuilder::bases(std::initializer_list<const char*> names) {
+    for (const char* n : names) bases_.push_back(lookupGlobal(globals_, n));
+    return *this;
+}
+
 ClassBuilder& ClassBuilder::keyword(const char* name, PyObject* value) {
     keywords_.emplace_back(name, Ref::borrow(value));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::doc(const char* text) {
-    doc_ = str(text);
+    doc_ = text ? str(text) : Ref();
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::fields(std::initializer_list<Field> fields) {
+    for (const Field& f : fields) annotation(f.name, f.annotation);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::members(std::initializer_list<Member> members) {
+    for (const Member& m : members) attr(m.name, integer(m.value).get());
     return *this;
 }
 
@@ -38,34 +53,52 @@ ClassBuilder& ClassBuilder::attr(const char* name, const char* annotation, PyObj
 Ref ClassBuilder::makeMethod(const Signature& signature, Body body,
                              std::initializer_list<PyObject*> defaults) {
     std::string qualname = qualname_ + "." + signature.name;
-    return function(globals_, signature, body, defaults, qualname.c_str());
+    Ref f = function(globals_, signature, std::move(body), defaults, qualname.c_str());
+    functions_.push_back(f);
+    return f;
 }
 
 ClassBuilder& ClassBuilder::method(const Signature& signature, Body body,
                                    std::initializer_list<PyObject*> defaults) {
-    body_.emplace_back(signature.name, makeMethod(signature, body, defaults));
+    body_.emplace_back(signature.name, makeMethod(signature, std::move(body), defaults));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::staticMethod(const Signature& signature, Body body,
                                          std::initializer_list<PyObject*> defaults) {
-    Ref f = makeMethod(signature, body, defaults);
+    Ref f = makeMethod(signature, std::move(body), defaults);
     body_.emplace_back(signature.name, Ref::steal(PyStaticMethod_New(f.get())));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::classMethod(const Signature& signature, Body body,
                                         std::initializer_list<PyObject*> defaults) {
-    Ref f = makeMethod(signature, body, defaults);
+    Ref f = makeMethod(signature, std::move(body), defaults);
     body_.emplace_back(signature.name, Ref::steal(PyClassMethod_New(f.get())));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::abstractMethod(const Signature& signature, Body body,
                                            std::initializer_list<PyObject*> defaults) {
-    Ref f = makeMethod(signature, body, defaults);
+    Ref f = makeMethod(signature, std::move(body), defaults);
     Ref mark = attribute("abc", "abstractmethod");
     body_.emplace_back(signature.name, call(mark.get(), {f.get()}));
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::property(const Signature& getter, Body getBody) {
+    Ref fget = makeMethod(getter, std::move(getBody), {});
+    Ref prop = call(reinterpret_cast<PyObject*>(&PyProperty_Type), {fget.get()});
+    body_.emplace_back(getter.name, prop);
+    return *this;
+}
+
+ClassBuilder& ClassBuilder::property(const Signature& getter, Body getBody, const Signature& setter,
+                                     Body setBody) {
+    Ref fget = makeMethod(getter, std::move(getBody), {});
+    Ref fset = makeMethod(setter, std::move(setBody), {});
+    Ref prop = call(reinterpret_cast<PyObject*>(&PyProperty_Type), {fget.get(), fset.get()});
+    body_.emplace_back(getter.name, prop);
     return *this;
 }
 
@@ -108,7 +141,9 @@ Ref ClassBuilder::build() {
         check(PyDict_SetItemString(keywords.get(), name.c_str(), value.get()));
     }
     Ref newClass = attribute("types", "new_class");
-    return call(newClass.get(), {str(name_).get(), bases.get(), keywords.get(), exec.get()});
+    Ref cls = call(newClass.get(), {str(name_).get(), bases.get(), keywords.get(), exec.get()});
+    for (const Ref& f : functions_) setDefiningClass(f.get(), cls.get());
+    return cls;
 }
 
 Ref dataclass(PyObject* cls, std::initializer_list<std::pair<const char*, PyObject*>> options) {

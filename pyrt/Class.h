@@ -5,17 +5,31 @@
 // order and makes the class with types.new_class, so the metaclass comes from the bases as in a
 // class statement: a base of enum.Enum gives a real enumeration, typing.Protocol a real protocol,
 // abc.ABC an abstract base. Annotations are kept as their source text in __annotations__, in
-// declaration order, which is what dataclasses.dataclass reads its fields from.
+// declaration order, which is what dataclasses.dataclass reads its fields from. Every function of
+// the body knows the class once it is made, so its body can call super() (callSuper).
 
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pyrt/Doc.h"
 #include "pyrt/Function.h"
 #include "pyrt/Ref.h"
 
 namespace pyrt {
+
+// An enumeration member: `NAME = value`.
+struct Member {
+    const char* name;
+    long long value;
+};
+
+// A member declared by annotation only: `name: annotation`.
+struct Field {
+    const char* name;
+    const char* annotation;
+};
 
 class ClassBuilder {
 public:
@@ -24,12 +38,19 @@ public:
 
     // `class Name(base, ...)`; no base means object.
     ClassBuilder& base(PyObject* cls);
+    // Bases named by module-level names, looked up now (as a class statement does).
+    ClassBuilder& bases(std::initializer_list<const char*> names);
     // `class Name(..., keyword=value)`, e.g. metaclass=...
     ClassBuilder& keyword(const char* name, PyObject* value);
-    // The class docstring.
+    // The class docstring; NULL leaves it out.
     ClassBuilder& doc(const char* text);
+    ClassBuilder& doc(const Doc& text) { return doc(text.c_str()); }
     // `name: annotation` (no value).
     ClassBuilder& annotation(const char* name, const char* text);
+    // `name: annotation` for each field, in order (protocol members).
+    ClassBuilder& fields(std::initializer_list<Field> fields);
+    // `NAME = value` for each member, in order (enumeration members).
+    ClassBuilder& members(std::initializer_list<Member> members);
     // `name = value`
     ClassBuilder& attr(const char* name, PyObject* value);
     // `name: annotation = value`
@@ -44,8 +65,13 @@ public:
                               std::initializer_list<PyObject*> defaults = {});
     ClassBuilder& abstractMethod(const Signature& signature, Body body,
                                  std::initializer_list<PyObject*> defaults = {});
+    // `@property def name(self) -> ...`: read-only; assigning raises AttributeError.
+    ClassBuilder& property(const Signature& getter, Body getBody);
+    // `@property` with `@name.setter`; the setter's signature is (self, value).
+    ClassBuilder& property(const Signature& getter, Body getBody, const Signature& setter, Body setBody);
 
-    // Makes the class.
+    const char* name() const { return name_.c_str(); }
+    // Makes the class, and records it as the defining class of its functions.
     Ref build();
 
 private:
@@ -53,6 +79,7 @@ private:
     static PyObject* execBody(PyObject* capsule, PyObject* ns);
 
     PyObject* globals_;
+    std::vector<Ref> functions_;  // every function of the body, for the defining class
     std::string name_;
     std::string qualname_;
     std::vector<Ref> bases_;

@@ -1,5 +1,7 @@
 #include "pyrt/Function.h"
 
+#include "pyrt/Module.h"
+
 #include <structmember.h>
 
 #include <cstddef>
@@ -30,6 +32,7 @@ struct FunctionObject {
     PyObject* globals;
     PyObject* dict;
     PyObject* weakrefs;
+    PyObject* owner;        // the defining class, or NULL
     Spec* spec;
 };
 
@@ -198,6 +201,7 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->defaults);
     Py_VISIT(f->globals);
     Py_VISIT(f->dict);
+    Py_VISIT(f->owner);
     return 0;
 }
 
@@ -211,6 +215,7 @@ int clear(PyObject* self) {
     Py_CLEAR(f->defaults);
     Py_CLEAR(f->globals);
     Py_CLEAR(f->dict);
+    Py_CLEAR(f->owner);
     return 0;
 }
 
@@ -373,6 +378,29 @@ PyObject* Call::globals() const { return asFunction(function_)->globals; }
 
 Ref Call::global(const char* name) const { return lookupGlobal(globals(), name); }
 
+Ref Call::global(const char* name, const char* attribute) const {
+    Ref value = lookupGlobal(globals(), name);
+    return getAttr(value.get(), attribute);
+}
+
+PyObject* Call::arg(const char* name) const {
+    const Spec& spec = *asFunction(function_)->spec;
+    for (std::size_t i = 0; i < spec.params.size() && i < count_; ++i) {
+        if (spec.params[i] == name) return args_[i];
+    }
+    PyErr_Format(PyExc_SystemError, "%s() has no parameter '%s'", spec.name.c_str(), name);
+    throw Error{};
+}
+
+Ref Call::importFrom(const char* module, const char* name, int level) const {
+    return importName(globals(), module, name, level);
+}
+
+std::vector<Ref> Call::importFrom(const char* module, std::initializer_list<const char*> names,
+                                  int level) const {
+    return importNames(globals(), module, names, level);
+}
+
 Ref lookupGlobal(PyObject* globals, const char* name) {
     PyObject* value = PyDict_GetItemString(globals, name);
     if (!value) {
@@ -392,7 +420,7 @@ Ref function(PyObject* globals, const Signature& signature, Body body,
     Ref obj = Ref::steal(PyType_GenericAlloc(type, 0));
     FunctionObject* f = asFunction(obj.get());
     f->vectorcall = vectorcall;
-    f->spec = new Spec{signature.name, {}, {}, signature.returnCheck, body};
+    f->spec = new Spec{signature.name, {}, {}, signature.returnCheck, std::move(body)};
     Ref annotations = Ref::steal(PyDict_New());
     for (const Param& p : signature.params) {
         f->spec->params.emplace_back(p.name);
@@ -415,5 +443,28 @@ Ref function(PyObject* globals, const Signature& signature, Body body,
 }
 
 bool isFunction(PyObject* obj) { return Py_TYPE(obj) == functionType(); }
+
+PyObject* definingClass(PyObject* function) {
+    return isFunction(function) ? asFunction(function)->owner : nullptr;
+}
+
+void setDefiningClass(PyObject* function, PyObject* cls) {
+    if (!isFunction(function)) fail(PyExc_SystemError, "not a native function");
+    Py_XSETREF(asFunction(function)->owner, Py_NewRef(cls));
+}
+
+Ref superAttribute(const Call& c, const char* name) {
+    PyObject* owner = definingClass(c.function());
+    if (!owner) fail(PyExc_RuntimeError, "super(): __class__ cell not found");
+    if (c.size() == 0) fail(PyExc_RuntimeError, "super(): no arguments");
+    Ref proxy = call(reinterpret_cast<PyObject*>(&PySuper_Type), {owner, c[0]});
+    return getAttr(proxy.get(), name);
+}
+
+Ref callSuper(const Call& c, const char* name, std::initializer_list<PyObject*> args,
+              std::initializer_list<std::pair<const char*, PyObject*>> kwargs) {
+    Ref method = superAttribute(c, name);
+    return call(method.get(), args, kwargs);
+}
 
 }  // namespace pyrt

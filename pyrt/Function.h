@@ -3,8 +3,9 @@
 //
 // A function is declared by a Signature (its parameters with their annotation texts and the tests
 // made when a call binds them) and a C++ body. The function object:
-//   - takes every parameter by position or by keyword, fills defaults, and raises TypeError with
-//     the interpreter's texts for a wrong count, an unknown or repeated keyword, or a failed test:
+//   - takes every parameter by position or by keyword, fills defaults, and raises TypeError for a
+//     wrong count, an unknown or repeated keyword, or a failed test, with the package's texts (those
+//     fixed for the Json modules, which follow the interpreter's for compiled functions):
 //       "f() takes exactly 2 positional arguments (1 given)"   ("exactly", "at least", "at most")
 //       "f() got an unexpected keyword argument 'x'"
 //       "f() got multiple values for keyword argument 'x'"
@@ -16,10 +17,17 @@
 //     __annotations__, a __dict__ (abc.abstractmethod marks it there) and __signature__, which
 //     inspect.signature (and so dataclasses and typing) reads;
 //   - looks module-level names up when the body asks for them (Call::global), so a name that a
-//     caller rebinds in the module is seen by the next call.
+//     caller rebinds in the module is seen by the next call;
+//   - knows the class whose body defined it (set by ClassBuilder), so a body can call
+//     super(DefiningClass, self).name(...) through callSuper, as a method's super() does.
+//
+// A body is any callable Ref(const Call&): a plain function, or a lambda with bound data (the
+// generic bodies of Bodies.h are such lambdas).
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "pyrt/Ref.h"
@@ -67,6 +75,16 @@ public:
     // A module-level name (or a builtin), looked up now: what a name in a function body does.
     // NameError when it is neither.
     Ref global(const char* name) const;
+    // The attribute of a module-level name, both looked up now: global("ScaleEnum", "INCH").
+    Ref global(const char* name, const char* attribute) const;
+    // The bound argument of the parameter of that name; SystemError when there is none.
+    PyObject* arg(const char* name) const;
+    // `from <level dots><module> import name` made now, as an import inside the body.
+    Ref importFrom(const char* module, const char* name, int level = 1) const;
+    // `from <level dots><module> import n1, n2, ...` made now: one import statement, the names
+    // in the order given (ImportError for the first missing one).
+    std::vector<Ref> importFrom(const char* module, std::initializer_list<const char*> names,
+                                int level = 1) const;
 
 private:
     PyObject* function_;
@@ -74,8 +92,9 @@ private:
     std::size_t count_;
 };
 
-// A function body: returns the result (a new reference) or throws Error.
-using Body = Ref (*)(const Call&);
+// A function body: returns the result (a new reference) or throws (Error, or a C++ exception that
+// the trampoline translates, see Exceptions.h).
+using Body = std::function<Ref(const Call&)>;
 
 // Makes a function of the module whose dictionary is globals. defaults are the values of the
 // last parameters, read now (an enumeration member given here is the one kept in __defaults__).
@@ -87,5 +106,18 @@ bool isFunction(PyObject* obj);
 
 // Looks a name up the way a function body does: module dictionary, then builtins.
 Ref lookupGlobal(PyObject* globals, const char* name);
+
+// The class in whose body a function was defined (set when ClassBuilder makes the class), or
+// NULL for a module-level function. Borrowed.
+PyObject* definingClass(PyObject* function);
+void setDefiningClass(PyObject* function, PyObject* cls);
+
+// super(DefiningClass, c[0]).name, DefiningClass being the class that defined the running function.
+Ref superAttribute(const Call& c, const char* name);
+// super(DefiningClass, c[0]).name(*args, **kwargs), DefiningClass being the class that defined
+// the running function: what `super().name(...)` does in a method (c[0] is self, or cls in a
+// class method). RuntimeError outside a class body, as super() gives without __class__.
+Ref callSuper(const Call& c, const char* name, std::initializer_list<PyObject*> args = {},
+              std::initializer_list<std::pair<const char*, PyObject*>> kwargs = {});
 
 }  // namespace pyrt

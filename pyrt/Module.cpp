@@ -1,5 +1,6 @@
 #include "pyrt/Module.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pyrt {
@@ -80,13 +81,62 @@ void Module::def(const Signature& signature, Body body, std::initializer_list<Py
     add(signature.name, function(globals_, signature, body, defaults).get());
 }
 
+Ref Module::define(ClassBuilder& builder) {
+    Ref cls = builder.build();
+    add(builder.name(), cls);
+    return cls;
+}
+
+Ref Module::enumeration(const char* name, std::initializer_list<Member> members, const char* doc,
+                        const char* base) {
+    return define(cls(name).bases({base}).doc(doc).members(members));
+}
+
+Ref Module::protocol(const char* name, std::initializer_list<const char*> bases,
+                     std::initializer_list<Field> fields, const char* doc) {
+    return define(cls(name).bases(bases).doc(doc).fields(fields));
+}
+
 Ref importName(PyObject* globals, const char* module, const char* name, int level) {
     Ref from = importModule(globals, module, {name}, level);
     return fromModule(from.get(), name);
 }
 
+std::vector<Ref> importNames(PyObject* globals, const char* module,
+                             std::initializer_list<const char*> names, int level) {
+    Ref from = importModule(globals, module, names, level);
+    std::vector<Ref> values;
+    values.reserve(names.size());
+    for (const char* n : names) values.push_back(fromModule(from.get(), n));
+    return values;
+}
+
+namespace {
+
+// The interpreter that loaded this module first. pyrt is linked into each module on its own, so
+// this is per module; the function type and the translation table are per module too, and
+// cannot be shared with a second interpreter.
+std::int64_t owningInterpreter = -1;
+
+void requireOwningInterpreter(PyObject* module) {
+    std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (id < 0) throw Error{};
+    if (owningInterpreter < 0) owningInterpreter = id;
+    if (owningInterpreter == id) return;
+    Ref name = Ref::steal(PyModule_GetNameObject(module));
+    Ref message = Ref::steal(PyUnicode_FromFormat(
+        "%U cannot be loaded in a second interpreter: the Quorvi modules run in one interpreter per "
+        "process, and it is loaded in interpreter %lld",
+        name.get(), static_cast<long long>(owningInterpreter)));
+    PyErr_SetImportError(message.get(), name.get(), nullptr);
+    throw Error{};
+}
+
+}  // namespace
+
 int runExec(PyObject* module, void (*exec)(Module&)) {
     try {
+        requireOwningInterpreter(module);
         Module m(module);
         exec(m);
         return 0;

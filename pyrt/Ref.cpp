@@ -1,7 +1,5 @@
 #include "pyrt/Ref.h"
 
-#include <exception>
-#include <new>
 #include <vector>
 
 namespace pyrt {
@@ -11,6 +9,8 @@ Ref str(std::string_view text) {
 }
 
 Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+
+Ref real(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 
 Ref tuple(std::initializer_list<PyObject*> items) {
     Ref t = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
@@ -173,20 +173,6 @@ Ref exitWith(PyObject* exitMethod, bool failed) {
         PyErr_Restore(type, value, traceback);
     }
     throw Error{};
-}
-
-void setFromCurrentException() noexcept {
-    try {
-        throw;
-    } catch (const Error&) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
-    } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
-    }
 }
 
 }  // namespace detail

@@ -62,6 +62,7 @@ private:
 // Values.
 Ref str(std::string_view text);
 Ref integer(long long value);
+Ref real(double value);
 inline Ref none() { return Ref::borrow(Py_None); }
 inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 Ref tuple(std::initializer_list<PyObject*> items);
@@ -140,7 +141,7 @@ Ref withBlock(PyObject* manager, Body&& body);
 namespace detail {
 Ref exitWith(PyObject* exitMethod, bool failed);
 // Inside a catch block: leaves a Python exception set for the C++ exception being handled
-// (Error: already set; std::bad_alloc: MemoryError; anything else: RuntimeError).
+// (Error: already set; the others as Exceptions.h lists).
 void setFromCurrentException() noexcept;
 }
 

@@ -1,0 +1,4 @@
+# The kit package loads Helpers first, whichever of its modules is imported.
+from . import Helpers
+
+FIRST = "Helpers"
