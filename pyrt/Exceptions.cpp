@@ -74,14 +74,10 @@ void setFromCurrentException() noexcept {
         setFromTarnkit(e, false);
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
-    } catch (const std::invalid_argument& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const std::domain_error& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const std::length_error& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const std::out_of_range& e) {
         PyErr_SetString(PyExc_IndexError, e.what());
+    } catch (const std::logic_error& e) {
+        PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const std::overflow_error& e) {
         PyErr_SetString(PyExc_OverflowError, e.what());
     } catch (const std::exception& e) {

@@ -13,9 +13,10 @@
 //     tarnkit::UnrecognisedOperation                                        -> NotImplementedError
 //     any other name                                                               -> RuntimeError
 //   with the exception's reason as the message;
-//   std::bad_alloc -> MemoryError; std::invalid_argument, std::domain_error, std::length_error ->
-//   ValueError; std::out_of_range -> IndexError; std::overflow_error -> OverflowError; any other
-//   std::exception -> RuntimeError(what()); anything else -> RuntimeError("unknown C++ exception").
+//   std::bad_alloc -> MemoryError; std::out_of_range -> IndexError; any other std::logic_error
+//   (std::invalid_argument, std::domain_error, std::length_error) -> ValueError;
+//   std::overflow_error -> OverflowError; any other std::exception -> RuntimeError(what());
+//   anything else -> RuntimeError("unknown C++ exception").
 
 #include <initializer_list>
 

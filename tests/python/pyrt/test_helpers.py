@@ -1,20 +1,10 @@
 import enum
-import os
-import subprocess
-import sys
 import typing
 
 import pytest
 
 import pyrtprobe.kit.Helpers as H
 import pyrtprobe.kit.Raises as R
-
-
-def run_fresh(code):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([os.environ["PYRT_PROBE_PATH"],
-                                                       os.environ.get("PYTHONPATH", "")]))
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
-                          timeout=60)
 
 
 class TestSuper:
@@ -164,13 +154,13 @@ def test_cpp_exceptions_are_translated(kind, name, reason, error, message):
     assert type(caught.value) is error and str(caught.value) == message
 
 
-def test_package_initialiser_loads_its_first_module():
+def test_package_initialiser_loads_its_first_module(run_fresh):
     done = run_fresh("import pyrtprobe.kit.Raises, sys, pyrtprobe.kit as k;"
                      "print(k.FIRST, 'pyrtprobe.kit.Helpers' in sys.modules)")
     assert done.returncode == 0 and done.stdout.split() == ["Helpers", "True"]
 
 
-def test_second_interpreter_gets_import_error():
+def test_second_interpreter_gets_import_error(run_fresh):
     code = ("import pyrtprobe.kit.Helpers, _testcapi\n"
             "_testcapi.run_in_subinterp('''\n"
             "try:\n"

@@ -2,21 +2,11 @@ import abc
 import dataclasses
 import enum
 import inspect
-import os
-import subprocess
-import sys
 import typing
 
 import pytest
 
 import pyrtprobe.Shapes as S
-
-
-def run_fresh(code):
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join([os.environ["PYRT_PROBE_PATH"],
-                                                       os.environ.get("PYTHONPATH", "")]))
-    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
-                          timeout=60)
 
 
 class TestBinder:
@@ -230,7 +220,7 @@ class TestModules:
         with pytest.raises(NameError, match="^name 'Color' is not defined$"):
             S.current_color()
 
-    def test_import_cycle_loads_from_its_first_half_only(self):
+    def test_import_cycle_loads_from_its_first_half_only(self, run_fresh):
         ok = run_fresh("import pyrtprobe.Shapes as S; print(S.Marker.__module__)")
         assert ok.returncode == 0 and ok.stdout.strip() == "pyrtprobe.Late"
         bad = run_fresh("import pyrtprobe.Late")
