@@ -95,6 +95,8 @@ private:
 // A function body: returns the result (a new reference) or throws (Error, or a C++ exception that
 // the trampoline translates, see Exceptions.h).
 using Body = std::function<Ref(const Call&)>;
+// A body that is a plain function (usable as a template argument).
+using BodyFunction = Ref (*)(const Call&);
 
 // Makes a function of the module whose dictionary is globals. defaults are the values of the
 // last parameters, read now (an enumeration member given here is the one kept in __defaults__).

@@ -13,7 +13,7 @@ void addTraceback(const char* path, PyObject* function, int line = 1);
 
 // A body that adds its traceback entry under `Path` to every exception leaving it:
 //   .method({"scale", {{"self"}}}, pyrt::traced<kPath, scale>)
-template <const char* Path, Ref (*B)(const Call&)>
+template <const char* Path, BodyFunction B>
 Ref traced(const Call& c) {
     try {
         return B(c);

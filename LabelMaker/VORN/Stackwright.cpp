@@ -906,8 +906,8 @@ Ref pattern(const char* bits) {
 }
 
 // A method body whose exceptions name the module's source path in their traceback.
-template <pyrt::Body B>
-constexpr pyrt::Body t = &pyrt::traced<kPath, B>;
+template <pyrt::BodyFunction B>
+constexpr pyrt::BodyFunction t = &pyrt::traced<kPath, B>;
 
 void exec(pyrt::Module& m) {
     makePool();
