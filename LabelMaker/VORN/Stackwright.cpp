@@ -70,7 +70,8 @@ struct State {
     PyObject* codeword[929] = {};  // the ints 0..928
     PyObject* pattern[3][929] = {};
     PyObject* fact900[5] = {};
-    // The last exact bytes object read as data, and its copy for the core.
+    // The last exact bytes object read as data, and its copy for the core: kept while one
+    // data_encoding runs, so the steps it calls through the instance copy the data once.
     PyObject* dataObject = nullptr;
     std::shared_ptr<const tarnkit::Bytes> data;
 };
@@ -442,8 +443,17 @@ core::EncoderState encodingState(PyObject* self) {
     return s;
 }
 
+// Drops the copy of the data when data_encoding ends: the caller's data is not kept beyond it.
+struct DataCopyScope {
+    ~DataCopyScope() {
+        Py_CLEAR(g.dataObject);
+        g.data.reset();
+    }
+};
+
 Ref dataEncoding(const Call& c) {
     PyObject* self = c[0];
+    DataCopyScope scope;
     core::EncoderState s = encodingState(self);
     bool whole = true;
     for (int step = COUNT_DIGITS; step <= ENCODE_BYTE; ++step) whole = whole && own(self, Step(step));
