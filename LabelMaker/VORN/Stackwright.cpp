@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pyrt/Class.h"
+#include "pyrt/Exceptions.h"
 #include "pyrt/Module.h"
 #include "pyrt/Traceback.h"
 #include "tarnkit/labelmaker/stackwright/StackwrightCore.h"
@@ -120,17 +121,28 @@ bool own(PyObject* self, Step s) {
            PyMethod_GET_SELF(method.get()) == self;
 }
 
-// Runs a core step and raises its refusal as the Python exception of the same meaning.
+// Runs a core step whose refusal stands for an index outside a list (the lookups of codewords,
+// rows and pixels): IndexError with the core's reason. Other refusals go through the module's
+// translation (see exec).
 template <class F>
-auto run(F&& f, PyObject* refusal = PyExc_ValueError) -> decltype(f()) {
+auto indexing(F&& f) -> decltype(f()) {
     try {
         return f();
     } catch (const tarnkit::Exception& e) {
-        PyObject* type = refusal;
-        if (e.reason() == "PDF417 barcode data overflow") type = PyExc_OverflowError;
-        else if (e.reason().starts_with("Program error")) type = PyExc_RuntimeError;
-        pyrt::raise(type, e.reason());
+        pyrt::raise(PyExc_IndexError, e.reason());
     }
+}
+
+// Runs a core step, then writes back what it changed, also when it raises (which goes on).
+template <class Step, class WriteBack>
+void writingBack(Step&& step, WriteBack&& writeBack) {
+    try {
+        step();
+    } catch (const tarnkit::Exception&) {
+        writeBack();
+        throw;
+    }
+    writeBack();
 }
 
 // The input bytes: a bytes-like object, or a sequence of byte values.
@@ -196,14 +208,7 @@ void segment(PyObject* self, core::EncoderState& s, F&& step) {
         if (s.textEncodingMode != textBefore)
             set(self, TEXT_ENCODING_MODE, g.textMode[static_cast<int>(s.textEncodingMode)]);
     };
-    try {
-        run(step);
-    } catch (const pyrt::Error&) {
-        pyrt::Caught raised = pyrt::Caught::fetch();
-        writeBack();
-        raised.reraise();
-    }
-    writeBack();
+    writingBack(step, writeBack);
 }
 
 // A count argument of a segment step: an int; the steps take no more than the data holds.
@@ -252,7 +257,7 @@ core::EncoderState checkSetting(PyObject* self, PyObject* value, const char* mes
     s.quietZone = int32Attr(self, QUIET_ZONE);
     const auto v = setterNumber(value);
     if (!v) pyrt::raise(PyExc_ValueError, message);
-    run([&] { check(s, *v); });
+    check(s, *v);
     return s;
 }
 
@@ -424,7 +429,7 @@ Ref encodeWithBinaryData(const Call& c) {
     s.dataCodewords.resize(static_cast<std::size_t>(pyrt::length(get(self, DATA_CODEWORDS).get())));
     s.errorCorrectionLength = int32Attr(self, ERROR_CORRECTION_LENGTH);
     s.defaultDataColumns = int32Attr(self, DEFAULT_DATA_COLUMNS);
-    const core::SymbolSize size = run([&] { return core::automaticSize(s); });
+    const core::SymbolSize size = core::automaticSize(s);
     pyrt::callMethod(self, "set_data_rows_and_columns", {number(size.rows).get(), number(size.columns).get()});
     return pyrt::none();
 }
@@ -470,17 +475,10 @@ Ref dataEncoding(const Call& c) {
     if (whole) {
         // None of the steps is overridden: the core runs them all.
         s.barcodeDataPos = 0;
-        try {
-            run([&] { core::dataEncoding(s); });
-        } catch (const pyrt::Error&) {
-            pyrt::Caught raised = pyrt::Caught::fetch();
-            writeBack(true);
-            raised.reraise();
-        }
-        writeBack(true);
+        writingBack([&] { core::dataEncoding(s); }, [&] { writeBack(true); });
         return pyrt::none();
     }
-    run([&] { core::writeHeaderCodewords(s); });
+    core::writeHeaderCodewords(s);
     writeBack(false);
     setInt(self, BARCODE_DATA_POS, 0);
     setInt(self, BARCODE_DATA_LENGTH, s.barcodeDataLength);
@@ -615,7 +613,7 @@ Ref calculateErrorCorrection(const Call& c) {
     const std::size_t n = grid[0] < 0 ? 0 : static_cast<std::size_t>(grid[0]);
     // A list too short for the codewords is filled as far as it reaches.
     if (n + k > grid.size()) grid.resize(n + k);
-    run([&] { core::calculateErrorCorrection(grid, level); });
+    core::calculateErrorCorrection(grid, level);
     for (std::size_t j = n; j < n + k; ++j) {
         if (j >= given) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
         pyrt::check(PySequence_SetItem(list, static_cast<Py_ssize_t>(j), number(grid[j]).get()));
@@ -718,8 +716,8 @@ Ref createBarcodeMatrix(const Call& c) {
     if (own(self, CALCULATE_ERROR_CORRECTION) && own(self, CODEWORD_TO_MODULES)) {
         s.errorCorrectionLevel = fixedLevel(self);
         // A size that cannot hold the codewords, or a codeword without a symbol character.
-        const tarnkit::ModuleMatrix& m = run([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); },
-                                             PyExc_IndexError);
+        const tarnkit::ModuleMatrix& m =
+            indexing([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); });
         matrix = boolRows(m.modules.data(), m.rows, m.columns);
     } else {
         const int level = memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13);
@@ -762,7 +760,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
         }
     }
     s.matrix = std::move(m);
-    const tarnkit::PixelImage image = run([&] { return core::convertBarcodeMatrixToPixels(s); }, PyExc_IndexError);
+    const tarnkit::PixelImage image = indexing([&] { return core::convertBarcodeMatrixToPixels(s); });
 
     return boolRows(image.pixels.data(), image.height, image.width);
 }
@@ -920,6 +918,9 @@ template <pyrt::BodyFunction B>
 constexpr pyrt::BodyFunction t = &pyrt::traced<kPath, B>;
 
 void exec(pyrt::Module& m) {
+    // The core's refusals: "InvalidArgument" is ValueError with its reason, the text step's
+    // "Program error" RuntimeError; too much data is OverflowError.
+    pyrt::translate({{"ApplicationException", PyExc_OverflowError, "PDF417 barcode data overflow"}});
     makePool();
     m.import("math");
     m.importFrom("enum", {"Enum"}, 0);
