@@ -211,15 +211,11 @@ void segment(PyObject* self, core::EncoderState& s, F&& step) {
     writingBack(step, writeBack);
 }
 
-// A count argument of a segment step: an int; the steps take no more than the data holds.
+// A count argument of a segment step (an int).
 long long countArg(PyObject* count) {
     const long long n = PyLong_AsLongLong(count);
     if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
     return n;
-}
-void checkInData(const core::EncoderState& s, long long count) {
-    if (s.barcodeDataPos < 0 || count > static_cast<long long>(s.barcodeDataLength) - s.barcodeDataPos)
-        pyrt::fail(PyExc_IndexError, "index out of range");
 }
 
 Ref newList(Py_ssize_t n) { return Ref::steal(PyList_New(n)); }
@@ -528,47 +524,91 @@ Ref countPunctuation(const Call& c) {
     return number(core::punctuationRunAt(s, s.barcodeDataPos) ? 3 : 0);
 }
 
-// A compaction step over the next `count` bytes: step(state, count) runs on the core state, and
-// what it changed is written back. A count of 0 or less writes the step's latch alone.
+// Where a compaction step stops before its count: the exception it then raises, after what it
+// wrote up to there has been written back.
+struct Stop {
+    PyObject* type = nullptr;
+    const char* message = nullptr;
+};
+Stop pastTheData() { return {PyExc_IndexError, "index out of range"}; }
+
+// A compaction step over the next `count` bytes: step(state, count, bytes left) runs on the core
+// state, what it changed is written back, then the Stop it returned is raised. A count of 0 or
+// less writes the step's latch alone; a count past the data writes what the bytes there give.
 template <class Step>
-Ref compaction(const Call& c, Step&& step, bool textOnly = false) {
+Ref compaction(const Call& c, Step&& step) {
     PyObject* self = c[0];
     core::EncoderState s = segmentState(self);
     const long long n = countArg(c[1]);
-    checkInData(s, n);
-    // A byte above 127 has no place in any text sub-mode table.
-    for (long long i = 0; textOnly && i < n; ++i)
-        if ((*s.barcodeBinaryData)[static_cast<std::size_t>(s.barcodeDataPos + i)] > 127)
-            pyrt::fail(PyExc_IndexError, "list index out of range");
-    segment(self, s, [&] { step(s, static_cast<std::int32_t>(n < 0 ? 0 : n)); });
+    if (s.barcodeDataPos < 0 || s.barcodeDataPos > s.barcodeDataLength) pyrt::fail(PyExc_IndexError, "index out of range");
+    const long long left = s.barcodeDataLength - s.barcodeDataPos;
+    Stop stop;
+    segment(self, s, [&] { stop = step(s, n, left); });
+    if (stop.type) pyrt::fail(stop.type, stop.message);
     return pyrt::none();
 }
 
+std::int32_t count32(long long n) { return static_cast<std::int32_t>(n); }
+
 Ref encodeNumericSegment(const Call& c) {
-    return compaction(c, [](core::EncoderState& s, std::int32_t n) {
-        if (n > 0) return core::encodeNumericSegment(s, n);
-        s.dataCodewords.push_back(core::kLatchNumeric);
-        s.encodingMode = tarnkit::EncodingMode::NUMERIC;
+    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
+        // Past the data: the groups of 44 digits before the end are written.
+        const long long done = n > left ? left / 44 * 44 : n;
+        if (done > 0) {
+            core::encodeNumericSegment(s, count32(done));
+        } else {
+            s.dataCodewords.push_back(core::kLatchNumeric);
+            s.encodingMode = tarnkit::EncodingMode::NUMERIC;
+        }
+        return n > left ? pastTheData() : Stop{};
     });
 }
 
+bool isTextByte(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126); }
+
 Ref encodeTextSegment(const Call& c) {
-    return compaction(c, [](core::EncoderState& s, std::int32_t n) {
-        if (n > 0) return core::encodeTextSegment(s, n);
-        if (s.encodingMode == tarnkit::EncodingMode::TEXT) return;
-        s.dataCodewords.push_back(core::kLatchText);
-        s.encodingMode = tarnkit::EncodingMode::TEXT;
-        s.textEncodingMode = tarnkit::TextEncodingMode::UPPER;
-    }, true);
+    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
+        // The bytes up to the first that is no text byte, or to the end of the data.
+        const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
+        const long long reach = n < left ? n : left;
+        long long k = 0;
+        while (k < reach && isTextByte(d[k])) ++k;
+        const bool latch = s.encodingMode != tarnkit::EncodingMode::TEXT;
+        if (k > 0) {
+            core::encodeTextSegment(s, count32(k));
+        } else if (latch) {
+            s.dataCodewords.push_back(core::kLatchText);
+            s.encodingMode = tarnkit::EncodingMode::TEXT;
+            s.textEncodingMode = tarnkit::TextEncodingMode::UPPER;
+        }
+        if (k >= n) return Stop{};
+        // Stopped: the values of the bytes taken are dropped, the latch stays.
+        s.dataCodewords.resize(latch ? 1 : 0);
+        if (k == left) return pastTheData();
+        s.barcodeDataPos += 1;  // the byte that has no value was taken
+        if (d[k] > 127) return Stop{PyExc_IndexError, "list index out of range"};
+        return Stop{PyExc_RuntimeError, s.textEncodingMode == tarnkit::TextEncodingMode::LOWER ? "Program error: Text lower submode."
+                                         : s.textEncodingMode == tarnkit::TextEncodingMode::MIXED ? "Program error: Text mixed submode."
+                                                                                                : "Program error: Text upper submode."};
+    });
 }
 
 Ref encodeByteSegment(const Call& c) {
-    // A count of 0 or less is a multiple of 6 for the latch when the argument is.
-    const bool sixes = countArg(c[1]) % 6 == 0;
-    return compaction(c, [sixes](core::EncoderState& s, std::int32_t n) {
-        if (n > 0) return core::encodeByteSegment(s, n);
-        s.dataCodewords.push_back(sixes ? core::kLatchByteMultipleOf6 : core::kLatchByte);
-        s.encodingMode = tarnkit::EncodingMode::BYTE;
+    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
+        if (n == 1 && s.encodingMode == tarnkit::EncodingMode::TEXT) {
+            // The shift, and the byte when there is one.
+            if (left > 0) core::encodeByteSegment(s, 1);
+            else s.dataCodewords.push_back(core::kShiftByte);
+            return left > 0 ? Stop{} : pastTheData();
+        }
+        // Past the data: the groups of six before the end, and then the single bytes there.
+        const long long done = n <= left ? n : n / 6 > left / 6 ? left / 6 * 6 : left;
+        s.encodingMode = tarnkit::EncodingMode::BYTE;  // a latch whatever the mode, even for one byte
+        if (done > 0) core::encodeByteSegment(s, count32(done));
+        else s.dataCodewords.push_back(0);
+        // The latch counts the whole run (a count of 0 or less is a multiple of 6 when n is).
+        s.dataCodewords[0] = n % 6 == 0 ? core::kLatchByteMultipleOf6 : core::kLatchByte;
+        return n > left ? pastTheData() : Stop{};
     });
 }
 

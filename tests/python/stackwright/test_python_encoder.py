@@ -1,5 +1,7 @@
 """The Python encoder's steps on the worked examples: settings, compaction, error correction,
 size, matrix and pixels, the mended faults, and subclasses that override steps."""
+import sys
+
 import pytest
 
 from Quorvi.LabelMaker.VORN.Stackwright import (EncodingControl, EncodingMode, ErrorCorrectionLevel,
@@ -345,8 +347,6 @@ def test_numeric_compaction_edges():
     assert enc.data_codewords == [902] and enc.encoding_mode is EncodingMode.NUMERIC
     enc.encode_numeric_segment(total_count=2)
     assert enc.data_codewords == [902, 902, 112]
-    with pytest.raises(IndexError):
-        at(b"12").encode_numeric_segment(3)
 
 
 T = TextEncodingMode
@@ -405,20 +405,41 @@ def test_punctuation_look_ahead():
     assert enc.barcode_data_pos == 7
 
 
-def test_text_compaction_errors_keep_what_was_written():
-    enc = at(b"A\x01B")
-    with pytest.raises(RuntimeError) as raised:
-        enc.encode_text_segment(3)
-    assert str(raised.value) == "Program error: Text upper submode."
+@pytest.mark.parametrize("data, mode, count, error, pos, after", [
+    (b"A\x01B", T.UPPER, 3, RuntimeError("Program error: Text upper submode."), 2, T.UPPER),
+    (b"ab\x01", T.UPPER, 3, RuntimeError("Program error: Text lower submode."), 3, T.LOWER),
+    (b"1\x01", T.UPPER, 2, RuntimeError("Program error: Text mixed submode."), 2, T.MIXED),
+    (b"A\x80", T.UPPER, 2, IndexError(), 2, T.UPPER),
+    (b"Ab", T.UPPER, 3, IndexError(), 2, T.LOWER),
+])
+def test_text_compaction_errors_keep_the_latch_position_and_sub_mode(data, mode, count, error, pos, after):
+    enc = at(data, text=mode)
+    with pytest.raises(type(error)) as raised:
+        enc.encode_text_segment(count)
+    if str(error):
+        assert str(raised.value) == str(error)
+    # The values of the segment are dropped; the latch and the state reached stay.
     assert enc.data_codewords == [900] and enc.encoding_mode is EncodingMode.TEXT
-    with pytest.raises(RuntimeError, match="Text lower submode"):
-        at(b"a\x01", mode=EncodingMode.TEXT, text=T.LOWER).encode_text_segment(2)
-    with pytest.raises(RuntimeError, match="Text mixed submode"):
-        at(b"1\x01", mode=EncodingMode.TEXT, text=T.MIXED).encode_text_segment(2)
+    assert (enc.barcode_data_pos, enc.text_encoding_mode) == (pos, after)
+
+
+def test_counts_past_the_data_keep_what_was_written():
+    enc = at(b"1" * 50)
     with pytest.raises(IndexError):
-        at(b"A\x80").encode_text_segment(2)
+        enc.encode_numeric_segment(100)
+    expected = at(b"1" * 44)
+    expected.encode_numeric_segment(44)
+    assert enc.data_codewords == expected.data_codewords and enc.barcode_data_pos == 44
+    for count, codewords, pos in [(13, [901, 429, 11, 71, 222, 855], 6), (8, [901, 429, 11, 71, 222, 855, 255], 7),
+                                  (12, [924, 429, 11, 71, 222, 855], 6)]:
+        enc = at(b"\xff" * 7)
+        with pytest.raises(IndexError):
+            enc.encode_byte_segment(count)
+        assert (enc.data_codewords, enc.barcode_data_pos, enc.encoding_mode) == (codewords, pos, EncodingMode.BYTE)
+    enc = at(b"", mode=EncodingMode.TEXT)
     with pytest.raises(IndexError):
-        at(b"AB").encode_text_segment(3)
+        enc.encode_byte_segment(1)
+    assert enc.data_codewords == [913] and enc.encoding_mode is EncodingMode.TEXT
 
 
 @pytest.mark.parametrize("data, mode, codewords, after", [
@@ -665,6 +686,17 @@ def test_pixel_image():
     wider = enc.convert_barcode_matrix_to_pixels()
     assert enc.builds == 1 and (len(wider[0]), len(wider)) == (260, 224)
     assert wider[10][10:250] == first[4][4:244]
+
+
+def test_images_hold_their_references_to_true_and_false():
+    enc = Stackwright()
+    enc.encode_with_binary_data(b"x" * 300)
+    before = sys.getrefcount(True), sys.getrefcount(False)
+    for _ in range(3):
+        image, matrix = enc.convert_barcode_matrix_to_pixels(), enc.create_barcode_matrix()
+    del image, matrix
+    enc.pdf417_barcode_matrix = None
+    assert (sys.getrefcount(True), sys.getrefcount(False)) == before
 
 
 def test_pixel_image_of_a_given_matrix():
