@@ -64,17 +64,19 @@ ClassBuilder& ClassBuilder::method(const Signature& signature, Body body,
     return *this;
 }
 
+// The wrappers are made by calling their types, as the decorators do, so that they take the
+// function's __name__, __doc__, __annotations__ ... and __wrapped__.
 ClassBuilder& ClassBuilder::staticMethod(const Signature& signature, Body body,
                                          std::initializer_list<PyObject*> defaults) {
     Ref f = makeMethod(signature, std::move(body), defaults);
-    body_.emplace_back(signature.name, Ref::steal(PyStaticMethod_New(f.get())));
+    body_.emplace_back(signature.name, call(reinterpret_cast<PyObject*>(&PyStaticMethod_Type), {f.get()}));
     return *this;
 }
 
 ClassBuilder& ClassBuilder::classMethod(const Signature& signature, Body body,
                                         std::initializer_list<PyObject*> defaults) {
     Ref f = makeMethod(signature, std::move(body), defaults);
-    body_.emplace_back(signature.name, Ref::steal(PyClassMethod_New(f.get())));
+    body_.emplace_back(signature.name, call(reinterpret_cast<PyObject*>(&PyClassMethod_Type), {f.get()}));
     return *this;
 }
 

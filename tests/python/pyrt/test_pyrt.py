@@ -120,6 +120,8 @@ class TestFunctionType:
         assert bound.__self__ is b and bound.__func__ is S.Box.__dict__["scale"]
         assert S.Box.scale(b, 2.0) == 4.0
         assert isinstance(S.Box.__dict__["half"], staticmethod)
+        for wrapper in (S.Box.__dict__["half"], S.Box.__dict__["unit"]):
+            assert wrapper.__doc__ is None and wrapper.__wrapped__.__qualname__ == wrapper.__qualname__
         assert b.half(3) == 1.5 and S.Box.half(value=3) == 1.5
 
         class Sub(S.Box):
