@@ -105,7 +105,8 @@ def test_call_errors(restore_defaults, call):
 
 def test_subclass_has_its_own_attributes(restore_defaults):
     D = restore_defaults
-    D._ruler = None
+    for name in ("_printer_resolution", "_ruler", "_cell_size", "_cell_size_rect"):
+        setattr(D, name, None)
     calls = []
 
     class Mine(D):
@@ -116,8 +117,9 @@ def test_subclass_has_its_own_attributes(restore_defaults):
 
     r = Ruler(ScaleEnum.MM)
     Mine.set_ruler(r)
-    assert Mine.ruler() is r and calls == [Mine] and D._ruler is None
+    assert Mine.ruler() is r and calls == [Mine]
     assert {"_ruler", "_printer_resolution", "_cell_size", "_cell_size_rect"} <= set(vars(Mine))
+    assert (D._printer_resolution, D._ruler, D._cell_size, D._cell_size_rect) == (None,) * 4
 
 
 def test_failed_build_leaves_earlier_defaults(restore_defaults, monkeypatch):
