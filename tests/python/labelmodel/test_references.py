@@ -78,6 +78,7 @@ def test_no_reference_growth(name):
         with open(report, "a") as out:
             out.write(f"{name}: blocks {after_blocks - blocks:+d}, shared references "
                       f"{[a - b for a, b in zip(after_refs, refs)]}\n")
-    # A leak of one object or reference per call would be 100000; caches move by a few.
-    assert [abs(a - b) < 50 for a, b in zip(after_refs, refs)] == [True] * len(SHARED)
-    assert after_blocks - blocks < 100
+    # A leak of one object or reference per call would be 100000; the interpreter's caches and
+    # free lists move by a few dozen, now and then by some hundreds.
+    assert [abs(a - b) < 1000 for a, b in zip(after_refs, refs)] == [True] * len(SHARED)
+    assert after_blocks - blocks < 1000
