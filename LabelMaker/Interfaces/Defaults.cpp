@@ -4,59 +4,16 @@
 // The four object defaults are built on demand: every getter runs cls.initialize(), which fills
 // each one that is None; the setters store what they are given.
 
-#include "LabelMaker/Interfaces/InterfaceDoc.h"
 #include "pyrt/Bodies.h"
 #include "pyrt/Class.h"
+#include "pyrt/Doc.h"
 #include "pyrt/Module.h"
 
 using pyrt::Call;
 using pyrt::Ref;
-using quorvi::interfaceDoc;
 namespace bodies = pyrt::bodies;
 
 namespace {
-
-// --- Documentation texts ---------------------------------------------------------------------
-
-const pyrt::Doc& resolutionDoc() {
-    static const pyrt::Doc doc(
-        {"The printer resolution used for all objects created unless a different resolution is set.",
-         {"The placement of objects within a plane depends on the printer resolution when units other than dots are "
-          "used."},
-         {{"printer_resolution", "The printer resolution."}}},
-        {"除非设置了其他分辨率，否则所有新建对象都使用此打印机分辨率。",
-         {"使用点以外的单位时，对象在平面内的位置取决于打印机分辨率。"}, {{"printer_resolution", "打印机分辨率。"}}},
-        {"除非設定了其他解析度，否則所有新建物件都使用此印表機解析度。",
-         {"使用點以外的單位時，物件在平面內的位置取決於印表機解析度。"}, {{"printer_resolution", "印表機解析度。"}}});
-    return doc;
-}
-
-const pyrt::Doc& rulerDoc() {
-    static const pyrt::Doc doc({"Sets the default ruler for scaling and positioning.", {}, {{"ruler", "The ruler."}}},
-                               {"设置用于缩放和定位的默认标尺。", {}, {{"ruler", "标尺。"}}},
-                               {"設定用於縮放和定位的預設尺規。", {}, {{"ruler", "尺規。"}}});
-    return doc;
-}
-
-const pyrt::Doc& alignmentDoc() {
-    static const pyrt::Doc doc({"Sets the default alignment for objects.", {}, {{"alignment", "The alignment."}}},
-                               {"设置对象的默认对齐方式。", {}, {{"alignment", "对齐方式。"}}},
-                               {"設定物件的預設對齊方式。", {}, {{"alignment", "對齊方式。"}}});
-    return doc;
-}
-
-const pyrt::Doc& rotationDoc() {
-    static const pyrt::Doc doc({"Sets the default rotation for objects.", {}, {{"rotation", "The rotation."}}},
-                               {"设置对象的默认旋转。", {}, {{"rotation", "旋转。"}}},
-                               {"設定物件的預設旋轉。", {}, {{"rotation", "旋轉。"}}});
-    return doc;
-}
-
-pyrt::Doc cellDoc(const char* param) {
-    return pyrt::Doc({"The cell/module size for 2D barcodes if no size is specified.", {}, {{param, "The cell size."}}},
-                     {"未指定大小时二维条码使用的单元/模块大小。", {}, {{param, "单元大小。"}}},
-                     {"未指定大小時二維條碼使用的單元/模組大小。", {}, {{param, "單元大小。"}}});
-}
 
 // --- initialize ----------------------------------------------------------------------------------
 
@@ -92,15 +49,22 @@ Ref initialize(const Call& c) {
 
 // --- The module --------------------------------------------------------------------------------
 
-// One default: its getter, its setter (with the setter's docstring).
+// One default: its getter, its setter and the setter's docstring.
 struct Value {
     const char* getter;
     const char* setter;
     const char* param;
     const char* annotation;
     const char* attribute;
-    std::string doc;
+    pyrt::Doc doc;
 };
+
+// The setter docstring of the two cell sizes.
+pyrt::Doc cellDoc(const char* param) {
+    return pyrt::Doc({"The cell/module size for 2D barcodes if no size is specified.", {}, {{param, "The cell size."}}},
+                     {"未指定大小时二维条码使用的单元/模块大小。", {}, {{param, "单元大小。"}}},
+                     {"未指定大小時二維條碼使用的單元/模組大小。", {}, {{param, "單元大小。"}}});
+}
 
 void exec(pyrt::Module& m) {
     m.importFrom("typing", {"Optional"}, 0);
@@ -111,13 +75,32 @@ void exec(pyrt::Module& m) {
 
     const Value values[] = {
         {"printer_resolution", "set_printer_resolution", "printer_resolution", "IPrintResolution",
-         "_printer_resolution", resolutionDoc().text()},
-        {"ruler", "set_ruler", "ruler", "IRuler", "_ruler", rulerDoc().text()},
-        {"alignment", "set_alignment", "alignment", "AlignEnum", "_alignment", alignmentDoc().text()},
-        {"rotation", "set_rotation", "rotation", "RotateEnum", "_rotation", rotationDoc().text()},
-        {"cell_size", "set_cell_size", "cell_size", "ICellSquare", "_cell_size", cellDoc("cell_size").text()},
+         "_printer_resolution",
+         pyrt::Doc({"The printer resolution used for all objects created unless a different resolution is set.",
+                    {"The placement of objects within a plane depends on the printer resolution when units other "
+                     "than dots are used."},
+                    {{"printer_resolution", "The printer resolution."}}},
+                   {"除非设置了其他分辨率，否则所有新建对象都使用此打印机分辨率。",
+                    {"使用点以外的单位时，对象在平面内的位置取决于打印机分辨率。"},
+                    {{"printer_resolution", "打印机分辨率。"}}},
+                   {"除非設定了其他解析度，否則所有新建物件都使用此印表機解析度。",
+                    {"使用點以外的單位時，物件在平面內的位置取決於印表機解析度。"},
+                    {{"printer_resolution", "印表機解析度。"}}})},
+        {"ruler", "set_ruler", "ruler", "IRuler", "_ruler",
+         pyrt::Doc({"Sets the default ruler for scaling and positioning.", {}, {{"ruler", "The ruler."}}},
+                   {"设置用于缩放和定位的默认标尺。", {}, {{"ruler", "标尺。"}}},
+                   {"設定用於縮放和定位的預設尺規。", {}, {{"ruler", "尺規。"}}})},
+        {"alignment", "set_alignment", "alignment", "AlignEnum", "_alignment",
+         pyrt::Doc({"Sets the default alignment for objects.", {}, {{"alignment", "The alignment."}}},
+                   {"设置对象的默认对齐方式。", {}, {{"alignment", "对齐方式。"}}},
+                   {"設定物件的預設對齊方式。", {}, {{"alignment", "對齊方式。"}}})},
+        {"rotation", "set_rotation", "rotation", "RotateEnum", "_rotation",
+         pyrt::Doc({"Sets the default rotation for objects.", {}, {{"rotation", "The rotation."}}},
+                   {"设置对象的默认旋转。", {}, {{"rotation", "旋转。"}}},
+                   {"設定物件的預設旋轉。", {}, {{"rotation", "旋轉。"}}})},
+        {"cell_size", "set_cell_size", "cell_size", "ICellSquare", "_cell_size", cellDoc("cell_size")},
         {"cell_size_rect", "set_cell_size_rect", "cell_size_rect", "ICellRect", "_cell_size_rect",
-         cellDoc("cell_size_rect").text()},
+         cellDoc("cell_size_rect")},
     };
 
     pyrt::ClassBuilder defaults = m.cls("Defaults");
