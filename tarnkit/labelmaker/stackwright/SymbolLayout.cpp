@@ -1,8 +1,13 @@
 // Symbol size, module matrix and pixel image.
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "tarnkit/labelmaker/stackwright/StackwrightCore.h"
 #include "tarnkit/labelmaker/stackwright/StackwrightTables.h"
@@ -11,8 +16,54 @@
 namespace tarnkit::stackwright {
 namespace {
 
-constexpr char kStart[] = "11111111010101000";
-constexpr char kStop[] = "111111101000101001";
+using Modules8 = std::array<std::uint8_t, 8>;
+
+
+// Eight modules (1 = bar) per byte value, the most significant bit first.
+constexpr std::array<Modules8, 256> kByteModules = [] {
+    std::array<Modules8, 256> table{};
+    for (std::size_t v = 0; v < 256; ++v)
+        for (std::size_t i = 0; i < 8; ++i) table[v][i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1);
+    return table;
+}();
+
+constexpr std::array<std::uint8_t, 17> kStart = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0};
+constexpr std::array<std::uint8_t, 18> kStop = {1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1};
+
+// Modules 1..16 of a symbol character (the pattern's 15 bits, then the closing space) as two
+// words of eight module bytes in memory order.
+struct CharacterModules {
+    std::uint64_t first, second;
+};
+
+CharacterModules characterModules(std::int32_t row, std::int32_t codeword) {
+    const std::uint32_t bits = kSymbolPatterns[static_cast<std::size_t>(row % 3)][static_cast<std::size_t>(codeword)];
+    CharacterModules modules;
+    std::memcpy(&modules.first, kByteModules[bits >> 7].data(), 8);
+    std::memcpy(&modules.second, kByteModules[(bits << 1) & 0xFF].data(), 8);
+    return modules;
+}
+
+// Writes one symbol character over 17 modules.
+void drawCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
+    const CharacterModules modules = characterModules(row, codeword);
+    at[0] = 1;
+    std::memcpy(at + 1, &modules.first, 8);
+    std::memcpy(at + 9, &modules.second, 8);
+}
+
+// Adds the bars of one symbol character; spaces are left as they are.
+void putCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
+    const CharacterModules modules = characterModules(row, codeword);
+    std::uint64_t first, second;
+    std::memcpy(&first, at + 1, 8);
+    std::memcpy(&second, at + 9, 8);
+    first |= modules.first;
+    second |= modules.second;
+    at[0] = 1;
+    std::memcpy(at + 1, &first, 8);
+    std::memcpy(at + 9, &second, 8);
+}
 
 std::int32_t saturate(std::int64_t v) {
     if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -25,16 +76,31 @@ std::int32_t ceilDiv(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b - 1) / b);
 }
 
-void writePattern(std::uint8_t* at, const char* pattern) {
-    for (; *pattern; ++pattern, ++at) *at = *pattern == '1';
-}
-
-// Adds the bars of one symbol character (module 0, the pattern's set bits); spaces are left as
-// they are, so module 16 keeps the space of a fresh row.
-void putCodeword(std::uint8_t* at, std::int32_t row, std::int32_t codeword) {
-    const std::uint16_t bits = kSymbolPatterns[static_cast<std::size_t>(row % 3)][static_cast<std::size_t>(codeword)];
-    at[0] = 1;
-    for (int i = 1; i <= 15; ++i) at[i] |= (bits >> (15 - i)) & 1;
+// Writes each module n times from `to` on; may write zeros in the 8 bytes after the last.
+void widenModules(const std::uint8_t* modules, std::int32_t count, std::int64_t n, std::uint8_t* to) {
+#if defined(__SSE2__)
+    if (n == 2 && count >= 16) {  // the initial width: sixteen modules at a time
+        auto widen16 = [&](std::int32_t x) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(modules + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x), _mm_unpacklo_epi8(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * x + 16), _mm_unpackhi_epi8(v, v));
+        };
+        for (std::int32_t x = 0; x + 16 <= count; x += 16) widen16(x);
+        widen16(count - 16);  // the last sixteen again, so no module is left over
+        return;
+    }
+#endif
+    if (n == 1) {
+        std::memcpy(to, modules, static_cast<std::size_t>(count));
+    } else if (n <= 8) {
+        for (std::int32_t x = 0; x < count; ++x, to += n) {
+            const std::uint64_t run = modules[x] * std::uint64_t{0x0101010101010101};
+            std::memcpy(to, &run, 8);
+        }
+        std::memset(to, 0, 8);  // the last run's overhang
+    } else {
+        for (std::int32_t x = 0; x < count; ++x, to += n) std::memset(to, modules[x], static_cast<std::size_t>(n));
+    }
 }
 
 [[noreturn]] void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }
@@ -183,17 +249,18 @@ const ModuleMatrix& createBarcodeMatrix(EncoderState& s) {
     ModuleMatrix m;
     m.rows = rows;
     m.columns = 17 * columns + 69;
-    m.modules.assign(static_cast<std::size_t>(m.rows) * m.columns, 0);
+    m.modules.resize(static_cast<std::size_t>(m.rows) * m.columns);
     const std::int32_t l = static_cast<std::int32_t>(level);
     for (std::int32_t r = 0; r < rows; ++r) {
+        // Every module of the row is written: start, indicators, data, stop.
         std::uint8_t* row = m.row(r);
         const auto [left, right] = rowIndicators(r, rows, columns, l);
-        writePattern(row, kStart);
-        putCodeword(row + 17, r, left);
+        std::memcpy(row, kStart.data(), kStart.size());
+        drawCodeword(row + 17, r, left);
         for (std::int32_t c = 0; c < columns; ++c)
-            putCodeword(row + 17 * (c + 2), r, grid[static_cast<std::size_t>(r * columns + c)]);
-        putCodeword(row + m.columns - 35, r, right);
-        writePattern(row + m.columns - 18, kStop);
+            drawCodeword(row + 17 * (c + 2), r, grid[static_cast<std::size_t>(r * columns + c)]);
+        drawCodeword(row + m.columns - 35, r, right);
+        std::memcpy(row + m.columns - 18, kStop.data(), kStop.size());
     }
     s.matrix = std::move(m);
     return *s.matrix;
@@ -222,19 +289,21 @@ PixelImage convertBarcodeMatrixToPixels(EncoderState& s) {
     if (q + m.columns * n > width || q + m.rows * h > height || width * height > (std::int64_t{1} << 31))
         refuse("PDF417 Image size does not hold the symbol.");
 
+    // Each row of modules is widened once into a line of pixels, which is then appended h times:
+    // every pixel of the image is written once.
     PixelImage image;
     image.width = static_cast<std::int32_t>(width);
     image.height = static_cast<std::int32_t>(height);
-    image.pixels.assign(static_cast<std::size_t>(width * height), 0);
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(width), 0);
+    auto& pixels = image.pixels;
+    pixels.reserve(static_cast<std::size_t>(width * height));
+    pixels.insert(pixels.end(), static_cast<std::size_t>(q * width), 0);
+    // Eight bytes of slack: narrow widths are written eight pixels at a time.
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width) + 8, 0);
     for (std::int32_t r = 0; r < m.rows; ++r) {
-        const std::uint8_t* modules = m.row(r);
-        std::uint8_t* px = line.data() + q;
-        for (std::int32_t x = 0; x < m.columns; ++x, px += n) std::memset(px, modules[x], static_cast<std::size_t>(n));
-        for (std::int64_t y = 0; y < h; ++y)
-            std::memcpy(image.pixels.data() + static_cast<std::size_t>((q + r * h + y) * width), line.data(),
-                        static_cast<std::size_t>(width));
+        widenModules(m.row(r), m.columns, n, line.data() + q);
+        for (std::int64_t y = 0; y < h; ++y) pixels.insert(pixels.end(), line.begin(), line.begin() + width);
     }
+    pixels.resize(static_cast<std::size_t>(width * height), 0);
     return image;
 }
 

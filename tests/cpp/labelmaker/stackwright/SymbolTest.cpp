@@ -372,6 +372,42 @@ TEST(StackwrightPixels, ImageOfTheMatrix) {
     EXPECT_EQ(s.convertBarcodeMatrixToPixels().width, 120 * 3 + 12);
 }
 
+TEST(StackwrightPixels, EveryBarWidthAndMargin) {
+    // Every pixel against its module, for narrow and wide bars, in an image larger than the
+    // symbol (the spare columns and rows stay light), and for a matrix narrower than 16 modules.
+    ModuleMatrix tiny;
+    tiny.rows = 2;
+    tiny.columns = 5;
+    tiny.modules = {1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    for (const bool small : {false, true}) {
+        for (std::int32_t n : {1, 2, 3, 5, 8, 9, 13}) {
+            Stackwright s;
+            s.encodeWithStringData("Bars of every width 0123456789");
+            if (small) s.setPdf417BarcodeMatrix(tiny);
+            s.setNarrowBarWidth(n);
+            s.setRowHeight(3);
+            s.setQuietZone(n % 4);
+            s.SetImageWidthAndHeight();
+            if (small) {
+                s.setImageWidth(5 * n + 2 * (n % 4));
+                s.setImageHeight(2 * 3 + 2 * (n % 4));
+            }
+            s.setImageWidth(s.imageWidth() + 7);
+            s.setImageHeight(s.imageHeight() + 2);
+            const PixelImage image = s.convertBarcodeMatrixToPixels();
+            const ModuleMatrix& m = *s.pdf417BarcodeMatrix();
+            const std::int32_t q = n % 4;
+            ASSERT_EQ(image.pixels.size(), static_cast<std::size_t>(image.width) * image.height);
+            for (std::int32_t y = 0; y < image.height; ++y)
+                for (std::int32_t x = 0; x < image.width; ++x) {
+                    const std::int32_t mx = (x - q) / n, my = (y - q) / 3;
+                    const bool inside = x >= q && y >= q && mx < m.columns && my < m.rows;
+                    ASSERT_EQ(image.at(x, y), inside ? m.at(my, mx) : 0) << n << ": " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(StackwrightPixels, NothingIsDrawnOutsideTheImage) {
     Stackwright s;
     s.encodeWithStringData("ABCDEFGH");
