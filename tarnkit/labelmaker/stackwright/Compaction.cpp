@@ -171,7 +171,8 @@ std::int32_t countBytes(const EncoderState& s) {
 
 std::int32_t countPunctuation(const EncoderState& s, std::int32_t remaining) {
     // The three bytes after the byte being encoded (at barcodeDataPos).
-    if (remaining < 3 || s.barcodeDataPos < 0) return 0;
+    // A position at or past the end has no bytes after it (and no successor at the type's limit).
+    if (remaining < 3 || s.barcodeDataPos < 0 || s.barcodeDataPos >= dataEnd(s)) return 0;
     return punctuationRunAt(s, s.barcodeDataPos + 1) ? 3 : 0;
 }
 
