@@ -1,4 +1,10 @@
 """The package loads its modules in any order; each module binds its names in source order."""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
 import pytest
 
 MODULES = ["IPlacement", "Coordinate", "IOrient", "IMatrixSymbol", "Defaults"]
@@ -66,3 +72,20 @@ def test_module_names_in_source_order(module):
     own = {n for n in NAMES[module]
            if isinstance(getattr(m, n), type) and getattr(m, n).__module__ == m.__name__}
     assert own == OWN[module]
+
+
+@pytest.mark.skipif(not os.environ.get("QUORVI_BUILD_ROOT") or not shutil.which("cmake"),
+                    reason="needs the build tree and cmake")
+def test_installed_package_loads_coordinate_first(tmp_path):
+    subprocess.run(["cmake", "--install", os.environ["QUORVI_BUILD_ROOT"], "--component", "quorvi", "--prefix",
+                    str(tmp_path)], check=True, capture_output=True, timeout=120)
+    init = glob.glob(str(tmp_path / "**" / "Quorvi" / "LabelMaker" / "Interfaces" / "__init__.py"), recursive=True)
+    assert len(init) == 1
+    site = init[0][:-len("/Quorvi/LabelMaker/Interfaces/__init__.py")]
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    env["PYTHONPATH"] = site
+    done = subprocess.run([sys.executable, "-c", "from Quorvi.LabelMaker.Interfaces.Coordinate import Points\n"
+                           "import Quorvi.LabelMaker.Interfaces.IPlacement as P\nprint(P.__file__)"],
+                          env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith(site)
