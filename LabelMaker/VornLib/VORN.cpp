@@ -1,0 +1,102 @@
+// Quorvi.LabelMaker.VornLib.VORN: the Vorn line terminator, the enumerations of the Vorn form
+// layer and the class VORN with the word tables and the built-in font lookup.
+//
+// The words come from the C++ Vorn writers (tarnkit::VORN), so Python and C++ give the same text.
+// Every enumeration carries the numbers the C++ writers take for the same setting; the class
+// operations take a member or a plain int.
+
+#include "pyrt/Class.h"
+#include "pyrt/Module.h"
+
+#include <string>
+
+#include "LabelMaker/VornLib/VornValues.h"
+#include "tarnkit/labelmaker/vorn/VORN.h"
+#include "tarnkit/labelmaker/vorn/VornConstants.h"
+
+using pyrt::Call;
+using pyrt::Ref;
+using tarnkit::VORN;
+
+namespace {
+
+struct Member {
+    const char* name;
+    long value;
+};
+
+Ref enumeration(pyrt::Module& m, const char* name, std::initializer_list<Member> members) {
+    pyrt::ClassBuilder cls(m.globals(), name);
+    cls.base(pyrt::attribute("enum", "Enum").get());
+    for (const Member& member : members) cls.attr(member.name, pyrt::integer(member.value).get());
+    Ref built = cls.build();
+    m.add(name, built.get());
+    return built;
+}
+
+// --- VORN ------------------------------------------------------------------------------------
+
+template <std::string (*word)(long)>
+Ref toWord(const Call& c) {
+    return pyrt::str(word(quorvi::vorn::number(c[0], "value")));
+}
+
+Ref fontSize(const Call& c) {
+    const auto size = VORN::builtInFontSizeForFontName(pyrt::utf8(c[0]));
+    Ref width = pyrt::integer(size[0]);
+    Ref height = pyrt::integer(size[1]);
+    return pyrt::tuple({width.get(), height.get()});
+}
+
+Ref dataFrameChar(const Call& c) {
+    return pyrt::str(std::string(1, VORN::getPrintableDataFrameChar(pyrt::utf8(c[0]))));
+}
+
+Ref rduDots(const Call& c) {
+    const auto dots = static_cast<float>(PyFloat_AS_DOUBLE(c[0]));
+    const auto dpi = static_cast<float>(PyFloat_AS_DOUBLE(c[1]));
+    return Ref::steal(PyFloat_FromDouble(VORN::rduDotsFromDots(dots, dpi)));
+}
+
+Ref minLT(const Call& c) { return pyrt::integer(VORN::minLT(quorvi::vorn::int32(c[0], "thickness"))); }
+
+void exec(pyrt::Module& m) {
+    m.add("VORN_LINE_TERMINATOR", pyrt::str(tarnkit::VORNLineTerminator).get());
+    enumeration(m, "VORNScaleUnits", {{"DOT", 0}, {"MM", 1}, {"INCH", 2}});
+    enumeration(m, "VORNBarcodeType1D",
+                {{"NOT_DEFINED", 0}, {"CODE39", 1}, {"CODE128", 2}, {"EAN13", 3}, {"EAN8", 4}, {"UPCA", 5},
+                 {"I2OF5", 6}, {"CODABAR", 7}, {"CODE93", 8}});
+    enumeration(m, "VORNRotation", {{"NONE", 0}, {"CLOCKWISE", 1}, {"COUNTER_CLOCKWISE", 2}, {"INVERTED", 3}});
+    enumeration(m, "VORNBarcodeType2D",
+                {{"NOT_DEFINED", 0}, {"MAXICODE", 1}, {"QRCODE", 2}, {"PDF417", 3}, {"AZTEC", 4}, {"DATAMATRIX", 5}});
+    enumeration(m, "VORNRfidFormat", {{"NONE", 0}, {"BINARY", 1}, {"DECIMAL", 2}, {"ASCII", 3}, {"HEX", 4}});
+    enumeration(m, "VORNRfidMemBlock",
+                {{"INVALID_MEM_BLOCK", 0}, {"EPC", 1}, {"TID", 2}, {"USER", 3}, {"ACCESS_CODE", 4},
+                 {"KILL_CODE", 5}, {"PC", 6}, {"RESERVE", 7}});
+
+    using pyrt::Check;
+    pyrt::ClassBuilder vorn(m.globals(), "VORN");
+    vorn.staticMethod({"rotation_to_string", {{"rotation", "VORNRotation"}}, "str"}, toWord<VORN::rotationToString>)
+        .staticMethod({"alignment_to_string", {{"alignment", "int"}}, "str"}, toWord<VORN::alignmentToString>)
+        .staticMethod({"barcode_type1d_to_string", {{"bcd_type", "VORNBarcodeType1D"}}, "str"},
+                      toWord<VORN::barcodeType1DToString>)
+        .staticMethod({"barcode_type2d_to_string", {{"bcd_type", "VORNBarcodeType2D"}}, "str"},
+                      toWord<VORN::barcodeType2DToString>)
+        .staticMethod({"rfid_format_for_type", {{"data_format", "VORNRfidFormat"}}, "str"},
+                      toWord<VORN::rfidFormatForType>)
+        .staticMethod({"rfid_mem_block_to_string", {{"mem_block", "VORNRfidMemBlock"}}, "str"},
+                      toWord<VORN::rfidMemBlockToString>)
+        .staticMethod({"built_in_font_size_for_font_name", {{"font_name", "str", Check::Str}}, "Tuple[int, int]"},
+                      fontSize)
+        .staticMethod({"get_printable_data_frame_char", {{"data", "str", Check::Str}}, "str"}, dataFrameChar)
+        .staticMethod({"rdu_dots_from_dots",
+                       {{"dots", "float", Check::Float}, {"dpi_resolution", "float", Check::Float}},
+                       "float"},
+                      rduDots)
+        .staticMethod({"min_lt", {{"thickness", "int"}}, "int"}, minLT);
+    m.add("VORN", vorn.build().get());
+}
+
+}  // namespace
+
+PYRT_MODULE(VORN, exec)

@@ -1,0 +1,64 @@
+#pragma once
+// Python values to the C++ types of the Vorn writers, shared by the VornLib modules.
+//
+// A number is an int (or an object with __index__) or an enumeration member, which gives its
+// value; a 32-bit field refuses an int outside its range with OverflowError naming the field.
+// Failures raise the Python exception and throw pyrt::Error.
+
+#include "pyrt/Class.h"
+#include "pyrt/Ref.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorvi::vorn {
+
+// An enumeration member's value, or the object itself.
+inline pyrt::Ref memberValue(PyObject* value) {
+    pyrt::Ref enumBase = pyrt::attribute("enum", "Enum");
+    if (pyrt::check(PyObject_IsInstance(value, enumBase.get()))) return pyrt::getAttr(value, "value");
+    return pyrt::Ref::borrow(value);
+}
+
+inline long number(PyObject* value, const char* field) {
+    pyrt::Ref index = pyrt::Ref::steal(PyNumber_Index(memberValue(value).get()));
+    int overflow = 0;
+    long result = PyLong_AsLongAndOverflow(index.get(), &overflow);
+    if (result == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    if (overflow != 0) {
+        PyErr_Format(PyExc_OverflowError, "[%s] does not fit in a 64-bit field", field);
+        throw pyrt::Error{};
+    }
+    return result;
+}
+
+inline std::int32_t int32(PyObject* value, const char* field) {
+    const long result = number(value, field);
+    if (result < INT32_MIN || result > INT32_MAX) {
+        PyErr_Format(PyExc_OverflowError, "[%s] does not fit in a 32-bit field", field);
+        throw pyrt::Error{};
+    }
+    return static_cast<std::int32_t>(result);
+}
+
+inline std::string text(PyObject* value, const char* field) {
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "[%s] must be str, not %.200s", field, Py_TYPE(value)->tp_name);
+        throw pyrt::Error{};
+    }
+    return pyrt::utf8(value);
+}
+
+inline std::optional<std::string> optionalText(PyObject* value, const char* field) {
+    if (value == Py_None) return std::nullopt;
+    return text(value, field);
+}
+
+inline float real(PyObject* value) {
+    const double result = PyFloat_AsDouble(value);
+    if (result == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
+    return static_cast<float>(result);
+}
+
+}  // namespace quorvi::vorn
