@@ -74,17 +74,17 @@ Ref render(const Call& c) {
 
 // --- Scale, Box, Line, Alphanumeric ----------------------------------------------------------
 
+// The units are kept as given (any value): a Vorn scale line does not write them.
 Object buildScale(PyObject* self) {
     const std::int32_t horz = int32Of(self, "horz_resolution");
-    auto scale = std::make_shared<tarnkit::Scale>(numberOf(self, "units"), horz, horz);
+    auto scale = std::make_shared<tarnkit::Scale>(0, horz, horz);
     scale->setVertResolution(int32Of(self, "vert_resolution"));
     return scale;
 }
 
 Ref initScale(const Call& c) {
     // Refuses different resolutions, as the C++ constructor does.
-    tarnkit::Scale(quorvi::vorn::number(c[1], "units"), quorvi::vorn::int32(c[2], "horz_resolution"),
-                   quorvi::vorn::int32(c[3], "vert_resolution"));
+    tarnkit::Scale(0, quorvi::vorn::int32(c[2], "horz_resolution"), quorvi::vorn::int32(c[3], "vert_resolution"));
     setAttrs(c[0], {{"units", c[1]}, {"horz_resolution", c[2]}, {"vert_resolution", c[3]}});
     return pyrt::none();
 }
@@ -194,6 +194,15 @@ Ref initBarcode2D(const Call& c) {
 
 // --- RFID ------------------------------------------------------------------------------------
 
+// The settings RFID reads and writes share, from their setup record.
+template <class Properties>
+void setCommonProperties(Properties& props, PyObject* record) {
+    props.setPwFormat(numberOf(record, "pw_format"));
+    props.setBitCountTotal(int32Of(record, "bit_count_total"));
+    props.setOffsetFromStart(int32Of(record, "offset_from_start"));
+    props.setMemoryBlock(numberOf(record, "memory_block"));
+}
+
 Object buildRfidWrite(PyObject* self) {
     std::shared_ptr<tarnkit::RfidWriteProperties> props;
     Ref record = pyrt::getAttr(self, "props");
@@ -201,10 +210,7 @@ Object buildRfidWrite(PyObject* self) {
         props = std::make_shared<tarnkit::RfidWriteProperties>();
         props->setLockPW(textOf(p, "lock_pw"));
         props->setPermaLockPW(textOf(p, "perma_lock_pw"));
-        props->setPwFormat(numberOf(p, "pw_format"));
-        props->setBitCountTotal(int32Of(p, "bit_count_total"));
-        props->setOffsetFromStart(int32Of(p, "offset_from_start"));
-        props->setMemoryBlock(numberOf(p, "memory_block"));
+        setCommonProperties(*props, p);
         props->setMask(textOf(p, "mask"));
     }
     auto write = std::make_shared<tarnkit::RfidWrite>(props, nullptr);
@@ -248,10 +254,7 @@ Object buildRfidRead(PyObject* self) {
         props = std::make_shared<tarnkit::RfidReadProperties>();
         props->setUnlockPW(textOf(p, "unlock_pw"));
         props->setPermaUnLockPW(textOf(p, "perma_unlock_pw"));
-        props->setPwFormat(numberOf(p, "pw_format"));
-        props->setBitCountTotal(int32Of(p, "bit_count_total"));
-        props->setOffsetFromStart(int32Of(p, "offset_from_start"));
-        props->setMemoryBlock(numberOf(p, "memory_block"));
+        setCommonProperties(*props, p);
         props->setAesKey(textOf(p, "aes_key"));
     }
     auto read = std::make_shared<tarnkit::RfidRead>(props, nullptr);

@@ -42,14 +42,19 @@ tarnkit::Barcode2DProperties setup2D(const Json& j) {
     return p;
 }
 
+template <class Properties>
+void setCommon(Properties& p, const Json& j) {
+    p.setPwFormat(j["pw_format"]);
+    p.setBitCountTotal(j["bit_count_total"]);
+    p.setOffsetFromStart(j["offset_from_start"]);
+    p.setMemoryBlock(j["memory_block"]);
+}
+
 std::shared_ptr<tarnkit::RfidWriteProperties> writeProps(const Json& j) {
     auto p = std::make_shared<tarnkit::RfidWriteProperties>();
     p->setLockPW(j["lock_pw"]);
     p->setPermaLockPW(j["perma_lock_pw"]);
-    p->setPwFormat(j["pw_format"]);
-    p->setBitCountTotal(j["bit_count_total"]);
-    p->setOffsetFromStart(j["offset_from_start"]);
-    p->setMemoryBlock(j["memory_block"]);
+    setCommon(*p, j);
     p->setMask(j["mask"]);
     return p;
 }
@@ -58,10 +63,7 @@ std::shared_ptr<tarnkit::RfidReadProperties> readProps(const Json& j) {
     auto p = std::make_shared<tarnkit::RfidReadProperties>();
     p->setUnlockPW(j["unlock_pw"]);
     p->setPermaUnLockPW(j["perma_unlock_pw"]);
-    p->setPwFormat(j["pw_format"]);
-    p->setBitCountTotal(j["bit_count_total"]);
-    p->setOffsetFromStart(j["offset_from_start"]);
-    p->setMemoryBlock(j["memory_block"]);
+    setCommon(*p, j);
     p->setAesKey(j["aes_key"]);
     return p;
 }
