@@ -110,9 +110,7 @@ def test_refusals_match_the_cpp_form(resolution):
                           RfidReadBitField(8, F.HEX, 1))]),
              ("W", 300, [("rfid_write_with_mem_bank", M.EPC, F.NONE, 8, "00")])]
     for (name, dpi, calls), cpp in zip(forms, cpp_texts(forms)):
-        kind, reason = cpp["error"].split(": ", 1)
-        with pytest.raises(Exception) as caught:
+        _, reason = cpp["error"].split(": ", 1)
+        with pytest.raises(ValueError) as caught:
             python_text(name, dpi, calls)
         assert str(caught.value) == reason, name
-        if kind == "InvalidArgument":
-            assert type(caught.value) is ValueError

@@ -50,7 +50,7 @@ def test_word_tables_are_the_cpp_tables():
                           "A valid RFID data format needs to be selected."),
                          (lambda: VORN.rfid_mem_block_to_string(0), "A valid RFID memory bank needs to be selected."),
                          (lambda: VORN.built_in_font_size_for_font_name("9"), "Invalid Build-In FontName")):
-        with pytest.raises(Exception) as caught:
+        with pytest.raises(ValueError) as caught:
             call()
         assert str(caught.value) == reason
 
