@@ -123,3 +123,14 @@ def test_read_properties_own_constructor():
                  lambda: RfidReadProperties(None, m), lambda: dataclasses.replace(a, aes_key="K")):
         with pytest.raises(TypeError):
             call()
+
+
+def test_module_names_in_order(fm):
+    assert [name for name in vars(fm) if not name.startswith("__")] == [
+        "VORN_LINE_TERMINATOR", "VORNScaleUnits", "VORNBarcodeType1D", "VORNRotation", "VORNBarcodeType2D",
+        "VORNRfidFormat", "VORNRfidMemBlock", "Defaults", "VORN", "dataclass", "Barcode1DProperties",
+        "Barcode2DProperties", "RfidWriteBitField", "RfidReadBitField", "RfidWriteProperties",
+        "RfidReadProperties", "VornForm"]
+    assert fm.__doc__ is None and not hasattr(fm, "__all__")
+    assert fm.Defaults.__module__ == "Quorvi.LabelMaker.Interfaces.Defaults"
+    assert fm.VORN.__module__ == "Quorvi.LabelMaker.VornLib.VORN"
