@@ -20,22 +20,6 @@ using tarnkit::VORN;
 
 namespace {
 
-struct Member {
-    const char* name;
-    long value;
-};
-
-Ref enumeration(pyrt::Module& m, const char* name, std::initializer_list<Member> members) {
-    pyrt::ClassBuilder cls(m.globals(), name);
-    cls.base(pyrt::attribute("enum", "Enum").get());
-    for (const Member& member : members) cls.attr(member.name, pyrt::integer(member.value).get());
-    Ref built = cls.build();
-    m.add(name, built.get());
-    return built;
-}
-
-// --- VORN ------------------------------------------------------------------------------------
-
 template <std::string (*word)(long)>
 Ref toWord(const Call& c) {
     return pyrt::str(word(quorvi::vorn::number(c[0], "value")));
@@ -61,22 +45,23 @@ Ref rduDots(const Call& c) {
 Ref minLT(const Call& c) { return pyrt::integer(VORN::minLT(quorvi::vorn::int32(c[0], "thickness"))); }
 
 void exec(pyrt::Module& m) {
-    m.add("VORN_LINE_TERMINATOR", pyrt::str(tarnkit::VORNLineTerminator).get());
-    enumeration(m, "VORNScaleUnits", {{"DOT", 0}, {"MM", 1}, {"INCH", 2}});
-    enumeration(m, "VORNBarcodeType1D",
+    m.importFrom("enum", {"Enum"}, 0);
+    m.add("VORN_LINE_TERMINATOR", pyrt::str(tarnkit::VORNLineTerminator));
+    m.enumeration("VORNScaleUnits", {{"DOT", 0}, {"MM", 1}, {"INCH", 2}});
+    m.enumeration("VORNBarcodeType1D",
                 {{"NOT_DEFINED", 0}, {"CODE39", 1}, {"CODE128", 2}, {"EAN13", 3}, {"EAN8", 4}, {"UPCA", 5},
                  {"I2OF5", 6}, {"CODABAR", 7}, {"CODE93", 8}});
-    enumeration(m, "VORNRotation", {{"NONE", 0}, {"CLOCKWISE", 1}, {"COUNTER_CLOCKWISE", 2}, {"INVERTED", 3}});
-    enumeration(m, "VORNBarcodeType2D",
+    m.enumeration("VORNRotation", {{"NONE", 0}, {"CLOCKWISE", 1}, {"COUNTER_CLOCKWISE", 2}, {"INVERTED", 3}});
+    m.enumeration("VORNBarcodeType2D",
                 {{"NOT_DEFINED", 0}, {"MAXICODE", 1}, {"QRCODE", 2}, {"PDF417", 3}, {"AZTEC", 4}, {"DATAMATRIX", 5}});
-    enumeration(m, "VORNRfidFormat", {{"NONE", 0}, {"BINARY", 1}, {"DECIMAL", 2}, {"ASCII", 3}, {"HEX", 4}});
-    enumeration(m, "VORNRfidMemBlock",
+    m.enumeration("VORNRfidFormat", {{"NONE", 0}, {"BINARY", 1}, {"DECIMAL", 2}, {"ASCII", 3}, {"HEX", 4}});
+    m.enumeration("VORNRfidMemBlock",
                 {{"INVALID_MEM_BLOCK", 0}, {"EPC", 1}, {"TID", 2}, {"USER", 3}, {"ACCESS_CODE", 4},
                  {"KILL_CODE", 5}, {"PC", 6}, {"RESERVE", 7}});
 
     using pyrt::Check;
-    pyrt::ClassBuilder vorn(m.globals(), "VORN");
-    vorn.staticMethod({"rotation_to_string", {{"rotation", "VORNRotation"}}, "str"}, toWord<VORN::rotationToString>)
+    m.define(m.cls("VORN")
+        .staticMethod({"rotation_to_string", {{"rotation", "VORNRotation"}}, "str"}, toWord<VORN::rotationToString>)
         .staticMethod({"alignment_to_string", {{"alignment", "int"}}, "str"}, toWord<VORN::alignmentToString>)
         .staticMethod({"barcode_type1d_to_string", {{"bcd_type", "VORNBarcodeType1D"}}, "str"},
                       toWord<VORN::barcodeType1DToString>)
@@ -93,8 +78,7 @@ void exec(pyrt::Module& m) {
                        {{"dots", "float", Check::Float}, {"dpi_resolution", "float", Check::Float}},
                        "float"},
                       rduDots)
-        .staticMethod({"min_lt", {{"thickness", "int"}}, "int"}, minLT);
-    m.add("VORN", vorn.build().get());
+        .staticMethod({"min_lt", {{"thickness", "int"}}, "int"}, minLT));
 }
 
 }  // namespace

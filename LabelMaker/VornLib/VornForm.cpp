@@ -7,6 +7,7 @@
 // As in C++, a name that would break its unquoted line (CR, LF, the parameter delimiter or a
 // framing quote) is refused at rendering, None cannot be added, and a None in the list is skipped.
 
+#include "pyrt/Bodies.h"
 #include "pyrt/Class.h"
 #include "pyrt/Module.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 // --- Records -----------------------------------------------------------------------------------
 
-struct Field {
+struct RecordField {
     const char* name;
     const char* annotation;
     Ref value;  // empty: a field without default
@@ -32,22 +33,23 @@ struct Field {
 
 // An enumeration member of the module, looked up now.
 Ref member(pyrt::Module& m, const char* enumeration, const char* name) {
-    return pyrt::getAttr(pyrt::lookupGlobal(m.globals(), enumeration).get(), name);
+    return pyrt::getAttr(m.get(enumeration).get(), name);
 }
 
-Ref record(pyrt::Module& m, const char* name, std::initializer_list<Field> fields,
-           void (*extra)(pyrt::Module&, pyrt::ClassBuilder&) = nullptr) {
-    pyrt::ClassBuilder cls(m.globals(), name);
-    for (const Field& f : fields) {
+// A class with the fields' annotations and defaults (and what extra adds), passed to dataclass.
+Ref record(pyrt::Module& m, const char* name, std::initializer_list<RecordField> fields,
+           void (*extra)(pyrt::ClassBuilder&) = nullptr) {
+    pyrt::ClassBuilder cls = m.cls(name);
+    for (const RecordField& f : fields) {
         if (f.value) {
             cls.attr(f.name, f.annotation, f.value.get());
         } else {
             cls.annotation(f.name, f.annotation);
         }
     }
-    if (extra) extra(m, cls);
-    Ref built = pyrt::call(pyrt::lookupGlobal(m.globals(), "dataclass").get(), {cls.build().get()});
-    m.add(name, built.get());
+    if (extra) extra(cls);
+    Ref built = pyrt::call(m.get("dataclass").get(), {cls.build().get()});
+    m.add(name, built);
     return built;
 }
 
@@ -60,24 +62,13 @@ Ref fieldTag(const Call& c) {
     return Ref::steal(PyUnicode_Concat(pyrt::str("DF").get(), pyrt::format(chosen.get()).get()));
 }
 
-void readBitFieldExtras(pyrt::Module& m, pyrt::ClassBuilder& cls) {
-    Ref getter = pyrt::function(m.globals(), {"field_tag", {{"self"}}, "str"}, fieldTag, {},
-                                "RfidReadBitField.field_tag");
-    Ref property = Ref::borrow(reinterpret_cast<PyObject*>(&PyProperty_Type));
-    cls.attr("field_tag", pyrt::call(property.get(), {getter.get()}).get());
-}
+void readBitFieldExtras(pyrt::ClassBuilder& cls) { cls.property({"field_tag", {{"self"}}, "str"}, fieldTag); }
 
 // The own constructor: only bit_count_total and memory_block go on the instance.
-Ref initReadProperties(const Call& c) {
-    pyrt::setAttr(c[0], "bit_count_total", c[1]);
-    pyrt::setAttr(c[0], "memory_block", c[2]);
-    return pyrt::none();
-}
-
-void readPropertiesExtras(pyrt::Module&, pyrt::ClassBuilder& cls) {
+void readPropertiesExtras(pyrt::ClassBuilder& cls) {
     cls.method({"__init__",
                 {{"self"}, {"bit_count_total", "int", Check::Int}, {"memory_block", "VORNRfidMemBlock"}}},
-               initReadProperties);
+               pyrt::bodies::store({"bit_count_total", "memory_block"}));
 }
 
 void records(pyrt::Module& m) {
@@ -92,7 +83,7 @@ void records(pyrt::Module& m) {
            {{"type", "VORNBarcodeType1D", member(m, "VORNBarcodeType1D", "NOT_DEFINED")},
             {"rotation", "VORNRotation", unrotated},
             {"magnification", "str", empty},
-            {"height", "float", Ref::steal(PyFloat_FromDouble(0.0))},
+            {"height", "float", pyrt::real(0.0)},
             {"print_human_readable", "bool", no},
             {"print_human_readable_on_top", "bool", no}});
     record(m, "Barcode2DProperties",
@@ -149,7 +140,7 @@ Ref rawContent(const Call& c) {
 // appends it.
 template <const char* cls, const char* const* keywords, std::size_t count>
 Ref build(const Call& c) {
-    Ref factory = pyrt::importName(c.globals(), "VornInterfaces", cls);
+    Ref factory = c.importFrom("VornInterfaces", cls);
     Ref names = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(count)));
     std::vector<PyObject*> args;
     for (std::size_t i = 0; i < count; ++i) {
@@ -179,8 +170,9 @@ Ref addVornObject(const Call& c) {
 
 // The read, then the verification of its field: both are built before either is appended.
 Ref rfidVerify(const Call& c) {
-    Ref read = pyrt::importName(c.globals(), "VornInterfaces", "RfidRead");
-    Ref verify = pyrt::importName(c.globals(), "VornInterfaces", "Verify");
+    const std::vector<Ref> classes = c.importFrom("VornInterfaces", {"RfidRead", "Verify"});
+    const Ref& read = classes[0];
+    const Ref& verify = classes[1];
     Ref readObject = pyrt::call(read.get(), {}, {{"props", c[1]}, {"first_bit_fields", c[2]}});
     Ref tag = pyrt::getAttr(c[2], "field_tag");
     Ref format = pyrt::getAttr(c[2], "data_format");
@@ -255,8 +247,8 @@ void formClass(pyrt::Module& m) {
                                          startCol,
                                          {"end_row", "int", Check::Int},
                                          {"end_col", "int", Check::Int}};
-    pyrt::ClassBuilder form(m.globals(), "VornForm");
-    form.method({"__init__", {self, {"name", "str", Check::Str}}}, init)
+    m.define(m.cls("VornForm")
+        .method({"__init__", {self, {"name", "str", Check::Str}}}, init)
         .method({"raw_content", {self, {"raw_content", "str", Check::Str}}}, rawContent)
         .method({"scale_with_units",
                  {self, {"units", "VORNScaleUnits"}, {"horz_res", "int", Check::Int}, {"vert_res", "int", Check::Int}}},
@@ -287,8 +279,7 @@ void formClass(pyrt::Module& m) {
                  {self, {"read_props", "RfidReadProperties"}, {"read_bit_field", "RfidReadBitField"}}},
                 rfidVerify)
         .method({"get_as_string", {self}, "str"}, getAsString)
-        .method({"__str__", {self}}, toString);
-    m.add("VornForm", form.build().get());
+        .method({"__str__", {self}}, toString));
 }
 
 void exec(pyrt::Module& m) {

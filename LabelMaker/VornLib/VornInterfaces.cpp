@@ -163,7 +163,7 @@ Ref initBarcode1D(const Call& c) {
             pyrt::setAttr(self, attr, pyrt::getAttr(setup, field).get());
         }
     } else {
-        Ref noHeight = Ref::steal(PyFloat_FromDouble(-1.0));
+        Ref noHeight = pyrt::real(-1.0);
         setAttrs(self, {{"bcd_type", c[4]}, {"magnification", Py_None}, {"height", noHeight.get()},
                         {"rotation", unrotated(c).get()}, {"pdf", Py_False}, {"pdf_loc_top", Py_False}});
     }
@@ -231,8 +231,9 @@ Ref initRfidWrite(const Call& c) {
         setAttrs(self, {{"props", c[1]}, {"bit_fields", fieldList(c[2]).get()}});
     } else if (given == 4 && c[1] == Py_None && c[2] == Py_None) {
         // The records of the stored-form module, imported when needed.
-        Ref propsClass = pyrt::importName(c.globals(), "VornForm", "RfidWriteProperties");
-        Ref fieldClass = pyrt::importName(c.globals(), "VornForm", "RfidWriteBitField");
+        const std::vector<Ref> records = c.importFrom("VornForm", {"RfidWriteProperties", "RfidWriteBitField"});
+        const Ref& propsClass = records[0];
+        const Ref& fieldClass = records[1];
         Ref props = pyrt::call(propsClass.get());
         pyrt::setAttr(props.get(), "bit_count_total", c[5]);
         pyrt::setAttr(props.get(), "memory_block", c[3]);
@@ -292,9 +293,7 @@ Ref initVerify(const Call& c) {
 
 void addClass(pyrt::Module& m, const char* name, const pyrt::Signature& init, pyrt::Body initBody,
               pyrt::Body strBody, std::initializer_list<PyObject*> defaults = {}) {
-    pyrt::ClassBuilder cls(m.globals(), name);
-    cls.method(init, initBody, defaults).method({"__str__", {{"self"}}, "str"}, strBody);
-    m.add(name, cls.build().get());
+    m.define(m.cls(name).method(init, initBody, defaults).method({"__str__", {{"self"}}, "str"}, strBody));
 }
 
 void exec(pyrt::Module& m) {
