@@ -13,53 +13,42 @@
 using pyrt::Call;
 using pyrt::Check;
 using pyrt::Ref;
-using quorvi::interfaceDoc;
 namespace bodies = pyrt::bodies;
 
 namespace {
 
 // --- Documentation texts ---------------------------------------------------------------------
 
-struct Brief {
-    const char* name;
-    const char* en;
-    const char* zh;
-    const char* tw;
+const quorvi::Brief kBriefs[] = {
+    {"IBarcodeItem2D", {"Specify barcode content and position on plane where barcode starts."},
+     {"指定条码内容以及条码在平面上的起始位置。"}, {"指定條碼內容以及條碼在平面上的起始位置。"}},
+    {"ICellSquare", {"Sets the size of the single cell square of a 2D barcode."},
+     {"设置二维条码单个正方形单元的大小。"}, {"設定二維條碼單一正方形單元的大小。"}},
+    {"ICellRect", {"Sets the size of the single cell rectangle of a 2D barcode."},
+     {"设置二维条码单个矩形单元的大小。"}, {"設定二維條碼單一矩形單元的大小。"}},
+    {"IStartPoint", {"A protocol defining the interface for StartPoint classes."},
+     {"定义 StartPoint 类接口的协议。"}, {"定義 StartPoint 類別介面的協定。"}},
+    {"IPositionRuler", {"A protocol defining the interface for PositionRuler classes."},
+     {"定义 PositionRuler 类接口的协议。"}, {"定義 PositionRuler 類別介面的協定。"}},
+    {"ISquareCell", {"A protocol defining the interface for SquareCell classes."},
+     {"定义 SquareCell 类接口的协议。"}, {"定義 SquareCell 類別介面的協定。"}},
+    {"IRectangleCell", {"A protocol defining the interface for RectangleCell classes."},
+     {"定义 RectangleCell 类接口的协议。"}, {"定義 RectangleCell 類別介面的協定。"}},
+    {"IMatrixSymbol", {"A protocol defining the interface for Barcode2D classes."},
+     {"定义 Barcode2D 类接口的协议。"}, {"定義 Barcode2D 類別介面的協定。"}},
+    {"ACellSquare", {"Base class for ACellSquare."},
+     {"ACellSquare 的基类。"}, {"ACellSquare 的基底類別。"}},
+    {"CellSquare", {"A class for CellSquare, inheriting from ACellSquare class."},
+     {"CellSquare 类，继承自 ACellSquare 类。"}, {"CellSquare 類別，繼承自 ACellSquare 類別。"}},
+    {"CellRect", {"A class for CellRect, conforming to the ICellRect protocol."},
+     {"CellRect 类，遵循 ICellRect 协议。"}, {"CellRect 類別，遵循 ICellRect 協定。"}},
+    {"ABarcode2D", {"Base class for ABarcode2D barcode."},
+     {"ABarcode2D 条码的基类。"}, {"ABarcode2D 條碼的基底類別。"}},
+    {"ADataMatrix", {"Base class for ADataMatrix."},
+     {"ADataMatrix 的基类。"}, {"ADataMatrix 的基底類別。"}},
 };
 
-const Brief kBriefs[] = {
-    {"IBarcodeItem2D", "Specify barcode content and position on plane where barcode starts.",
-     "指定条码内容以及条码在平面上的起始位置。", "指定條碼內容以及條碼在平面上的起始位置。"},
-    {"ICellSquare", "Sets the size of the single cell square of a 2D barcode.", "设置二维条码单个正方形单元的大小。",
-     "設定二維條碼單一正方形單元的大小。"},
-    {"ICellRect", "Sets the size of the single cell rectangle of a 2D barcode.", "设置二维条码单个矩形单元的大小。",
-     "設定二維條碼單一矩形單元的大小。"},
-    {"IStartPoint", "A protocol defining the interface for StartPoint classes.", "定义 StartPoint 类接口的协议。",
-     "定義 StartPoint 類別介面的協定。"},
-    {"IPositionRuler", "A protocol defining the interface for PositionRuler classes.",
-     "定义 PositionRuler 类接口的协议。", "定義 PositionRuler 類別介面的協定。"},
-    {"ISquareCell", "A protocol defining the interface for SquareCell classes.", "定义 SquareCell 类接口的协议。",
-     "定義 SquareCell 類別介面的協定。"},
-    {"IRectangleCell", "A protocol defining the interface for RectangleCell classes.",
-     "定义 RectangleCell 类接口的协议。", "定義 RectangleCell 類別介面的協定。"},
-    {"IMatrixSymbol", "A protocol defining the interface for Barcode2D classes.", "定义 Barcode2D 类接口的协议。",
-     "定義 Barcode2D 類別介面的協定。"},
-    {"ACellSquare", "Base class for ACellSquare.", "ACellSquare 的基类。", "ACellSquare 的基底類別。"},
-    {"CellSquare", "A class for CellSquare, inheriting from ACellSquare class.",
-     "CellSquare 类，继承自 ACellSquare 类。", "CellSquare 類別，繼承自 ACellSquare 類別。"},
-    {"CellRect", "A class for CellRect, conforming to the ICellRect protocol.", "CellRect 类，遵循 ICellRect 协议。",
-     "CellRect 類別，遵循 ICellRect 協定。"},
-    {"ABarcode2D", "Base class for ABarcode2D barcode.", "ABarcode2D 条码的基类。", "ABarcode2D 條碼的基底類別。"},
-    {"ADataMatrix", "Base class for ADataMatrix.", "ADataMatrix 的基类。", "ADataMatrix 的基底類別。"},
-};
-
-// The class docstring of the protocol or class of that name.
-std::string doc(const char* name) {
-    for (const Brief& b : kBriefs) {
-        if (std::string(name) == b.name) return interfaceDoc({b.en}, {b.zh}, {b.tw}).text();
-    }
-    return {};
-}
+std::string doc(const char* name) { return quorvi::briefDoc(kBriefs, name); }
 
 // --- Cells -------------------------------------------------------------------------------------
 

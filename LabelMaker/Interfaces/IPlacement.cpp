@@ -6,7 +6,7 @@
 // initialiser does so). Conversions are Python arithmetic on the objects as they are when the
 // call runs: attributes and module constants are read then, and overrides on self take part.
 
-#include <cmath>
+#include <string>
 #include <vector>
 
 #include "LabelMaker/Interfaces/InterfaceDoc.h"
@@ -21,9 +21,38 @@ using pyrt::Check;
 using pyrt::Param;
 using pyrt::Ref;
 namespace bodies = pyrt::bodies;
-using quorvi::interfaceDoc;
 
 namespace {
+
+// --- Documentation texts ---------------------------------------------------------------------
+
+const quorvi::Brief kBriefs[] = {
+    {"ScaleEnum",
+     {"Scale types for object placement within a plane.",
+      {"- DOT: Dot scale.", "- MM: Millimeter scale.", "- INCH: Inch scale."}},
+     {"平面内对象定位的比例类型。", {"- DOT: 点比例。", "- MM: 毫米比例。", "- INCH: 英寸比例。"}},
+     {"平面內物件定位的比例類型。", {"- DOT: 點比例。", "- MM: 公釐比例。", "- INCH: 英吋比例。"}}},
+    {"IRuler", {"The units and resolution used for object placement within a plane."},
+     {"平面内对象定位所使用的单位和分辨率。"}, {"平面內物件定位所使用的單位和解析度。"}},
+    {"IPair", {"Pair that can be for any 2D plane relationship or other use."},
+     {"可用于任何二维平面关系或其他用途的数值对。"}, {"可用於任何二維平面關係或其他用途的數值對。"}},
+    {"IPoint", {"Coordinate pair within a 2D plane."}, {"二维平面内的坐标对。"}, {"二維平面內的座標對。"}},
+    {"IPrintResolution",
+     {"The print resolution can be set in either inch or MM scale. Setting/Updating either scale results in "
+      "updates to both."},
+     {"打印分辨率可以按英寸或毫米比例设置。设置或更新任一比例都会同时更新两者。"},
+     {"列印解析度可以按英吋或公釐比例設定。設定或更新任一比例都會同時更新兩者。"}},
+    {"IPrintPlane", {"A protocol defining the interface for PrintPlane classes."}, {"定义 PrintPlane 类接口的协议。"},
+     {"定義 PrintPlane 類別介面的協定。"}},
+    {"Points", {"A class for Points, inheriting from IPoint."}, {"Points 类，继承自 IPoint。"},
+     {"Points 類別，繼承自 IPoint。"}},
+    {"PrintResolution", {"A class for PrintResolution, inheriting from IPrintResolution."},
+     {"PrintResolution 类，继承自 IPrintResolution。"}, {"PrintResolution 類別，繼承自 IPrintResolution。"}},
+    {"PrintPlane", {"A class for PrintPlane, inheriting from IPrintPlane."}, {"PrintPlane 类，继承自 IPrintPlane。"},
+     {"PrintPlane 類別，繼承自 IPrintPlane。"}},
+};
+
+std::string doc(const char* name) { return quorvi::briefDoc(kBriefs, name); }
 
 // --- Arithmetic as Python does it ------------------------------------------------------------
 
@@ -181,29 +210,17 @@ void exec(pyrt::Module& m) {
     m.add("MM_PER_INCH", pyrt::real(25.4));
     m.add("POINTS_PER_INCH", pyrt::real(72.0));
 
-    m.enumeration("ScaleEnum", {{"DOT", 0}, {"MM", 1}, {"INCH", 2}},
-                  interfaceDoc({"Scale types for object placement within a plane.",
-                                {"- DOT: Dot scale.", "- MM: Millimeter scale.", "- INCH: Inch scale."}},
-                               {"平面内对象定位的比例类型。", {"- DOT: 点比例。", "- MM: 毫米比例。", "- INCH: 英寸比例。"}},
-                               {"平面內物件定位的比例類型。", {"- DOT: 點比例。", "- MM: 公釐比例。", "- INCH: 英吋比例。"}})
-                      .c_str());
-    m.protocol("IRuler", {"Protocol"}, {{"scale", "ScaleEnum"}},
-               interfaceDoc({"The units and resolution used for object placement within a plane."}, {"平面内对象定位所使用的单位和分辨率。"}, {"平面內物件定位所使用的單位和解析度。"})
-                   .c_str());
-    m.protocol("IPair", {"Protocol"}, {{"x", "float"}, {"y", "float"}},
-               interfaceDoc({"Pair that can be for any 2D plane relationship or other use."}, {"可用于任何二维平面关系或其他用途的数值对。"}, {"可用於任何二維平面關係或其他用途的數值對。"})
-                   .c_str());
-    m.protocol("IPoint", {"IPair", "Protocol"}, {},
-               interfaceDoc({"Coordinate pair within a 2D plane."}, {"二维平面内的坐标对。"}, {"二維平面內的座標對。"}).c_str());
+    m.enumeration("ScaleEnum", {{"DOT", 0}, {"MM", 1}, {"INCH", 2}}, doc("ScaleEnum").c_str());
+    m.protocol("IRuler", {"Protocol"}, {{"scale", "ScaleEnum"}}, doc("IRuler").c_str());
+    m.protocol("IPair", {"Protocol"}, {{"x", "float"}, {"y", "float"}}, doc("IPair").c_str());
+    m.protocol("IPoint", {"IPair", "Protocol"}, {}, doc("IPoint").c_str());
     m.protocol("IPrintResolution", {"Protocol"}, {{"dots_per_inch", "float"}, {"dots_per_mm", "float"}},
-               interfaceDoc({"The print resolution can be set in either inch or MM scale. Setting/Updating either "
-                        "scale results in updates to both."}, {"打印分辨率可以按英寸或毫米比例设置。设置或更新任一比例都会同时更新两者。"}, {"列印解析度可以按英吋或公釐比例設定。設定或更新任一比例都會同時更新兩者。"})
-                   .c_str());
+               doc("IPrintResolution").c_str());
 
     const std::vector<Conversion> table = conversions();
     pyrt::ClassBuilder protocol = m.cls("IPrintPlane");
     protocol.bases({"Protocol"})
-        .doc(interfaceDoc({"A protocol defining the interface for PrintPlane classes."}, {"定义 PrintPlane 类接口的协议。"}, {"定義 PrintPlane 類別介面的協定。"}))
+        .doc(doc("IPrintPlane").c_str())
         .fields({{"printer_resolution", "IPrintResolution"}, {"ruler", "IRuler"}});
     for (const Conversion& conversion : table) protocol.method(conversion.signature, bodies::none());
     m.define(protocol);
@@ -212,19 +229,19 @@ void exec(pyrt::Module& m) {
 
     m.define(m.cls("Points")
                  .bases({"APair", "IPoint"})
-                 .doc(interfaceDoc({"A class for Points, inheriting from IPoint."}, {"Points 类，继承自 IPoint。"}, {"Points 類別，繼承自 IPoint。"}))
+                 .doc(doc("Points").c_str())
                  .method({"__init__", {{"self"}, {"x", "float", Check::Float}, {"y", "float", Check::Float}}},
                          bodies::superCall("__init__", {"x", "y"})));
 
     pyrt::ClassBuilder resolution = m.cls("PrintResolution");
     resolution.bases({"IPrintResolution"})
-        .doc(interfaceDoc({"A class for PrintResolution, inheriting from IPrintResolution."}, {"PrintResolution 类，继承自 IPrintResolution。"}, {"PrintResolution 類別，繼承自 IPrintResolution。"}));
+        .doc(doc("PrintResolution").c_str());
     quorvi::addResolutionMethods(resolution, moduleFactor, nullptr);
     m.define(resolution);
 
     pyrt::ClassBuilder plane = m.cls("PrintPlane");
     plane.bases({"IPrintPlane"})
-        .doc(interfaceDoc({"A class for PrintPlane, inheriting from IPrintPlane."}, {"PrintPlane 类，继承自 IPrintPlane。"}, {"PrintPlane 類別，繼承自 IPrintPlane。"}))
+        .doc(doc("PrintPlane").c_str())
         .method({"__init__",
                  {{"self"}, {"ruler", "Optional[IRuler]"}, {"print_resolution", "Optional[IPrintResolution]"}}},
                 planeInit, {Py_None, Py_None});
