@@ -141,6 +141,10 @@ void writingBack(Step&& step, WriteBack&& writeBack) {
     } catch (const tarnkit::Exception&) {
         writeBack();
         throw;
+    } catch (const pyrt::Error&) {  // from a step the instance overrides
+        pyrt::Caught raised = pyrt::Caught::fetch();
+        writeBack();
+        raised.reraise();
     }
     writeBack();
 }
@@ -567,7 +571,18 @@ Ref encodeNumericSegment(const Call& c) {
 bool isTextByte(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126); }
 
 Ref encodeTextSegment(const Call& c) {
-    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
+    PyObject* self = c[0];
+    // The punctuation look-ahead through the instance when a subclass overrides it; it reads the
+    // position after the byte just taken.
+    core::PunctuationLookahead lookahead;
+    if (!own(self, COUNT_PUNCTUATION)) {
+        lookahead = [self](const core::EncoderState& s, std::int32_t remaining) -> std::int32_t {
+            setInt(self, BARCODE_DATA_POS, s.barcodeDataPos + 1);
+            Ref result = call(self, COUNT_PUNCTUATION, {number(remaining).get()});
+            return pyrt::check(PyObject_RichCompareBool(result.get(), g.codeword[0], Py_GT));
+        };
+    }
+    return compaction(c, [&lookahead](core::EncoderState& s, long long n, long long left) {
         // The bytes up to the first that is no text byte, or to the end of the data.
         const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
         const long long reach = n < left ? n : left;
@@ -575,7 +590,7 @@ Ref encodeTextSegment(const Call& c) {
         while (k < reach && isTextByte(d[k])) ++k;
         const bool latch = s.encodingMode != tarnkit::EncodingMode::TEXT;
         if (k > 0) {
-            core::encodeTextSegment(s, count32(k));
+            core::encodeTextSegment(s, count32(k), lookahead);
         } else if (latch) {
             s.dataCodewords.push_back(core::kLatchText);
             s.encodingMode = tarnkit::EncodingMode::TEXT;

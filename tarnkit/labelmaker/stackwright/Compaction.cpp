@@ -218,7 +218,7 @@ void encodeNumericSegment(EncoderState& s, std::int32_t count) {
     s.barcodeDataPos += count;
 }
 
-void encodeTextSegment(EncoderState& s, std::int32_t count) {
+void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead) {
     const std::uint8_t* d = segmentBytes(s, count);
     if (s.encodingMode != EncodingMode::TEXT) {
         s.dataCodewords.push_back(kLatchText);
@@ -236,7 +236,8 @@ void encodeTextSegment(EncoderState& s, std::int32_t count) {
                            mixed = lookup(kTextMixed, b), punct = lookup(kTextPunct, b);
         // A punctuation character: latch when three more follow, else shift for this one.
         auto punctuation = [&](std::initializer_list<std::uint8_t> latch) {
-            if (countPunctuation(s, count - 1 - i) > 0) {
+            const std::int32_t remaining = count - 1 - i;
+            if ((lookahead ? lookahead(s, remaining) : countPunctuation(s, remaining)) > 0) {
                 values.insert(values.end(), latch);
                 values.push_back(punct);
                 mode = TextEncodingMode::PUNCT;

@@ -3,6 +3,7 @@
 // Python module drive the same steps; Rules holds the few points where their contracts differ.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -117,7 +118,9 @@ bool punctuationRunAt(const EncoderState& s, std::int32_t from);
 // The codeword-0 placeholder, then the character-set and global label identifier codewords.
 void writeHeaderCodewords(EncoderState& s);
 void encodeNumericSegment(EncoderState& s, std::int32_t count);
-void encodeTextSegment(EncoderState& s, std::int32_t count);
+// The punctuation look-ahead the text step asks (countPunctuation unless a caller supplies its own).
+using PunctuationLookahead = std::function<std::int32_t(const EncoderState&, std::int32_t remaining)>;
+void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead = {});
 void encodeByteSegment(EncoderState& s, std::int32_t count);
 
 // --- Error correction.

@@ -710,3 +710,23 @@ def test_pixel_image_of_a_given_matrix():
     enc.pdf417_barcode_matrix = [row[:50] for row in matrix]
     with pytest.raises(IndexError):
         enc.convert_barcode_matrix_to_pixels()
+
+
+def test_text_step_asks_an_overridden_punctuation_look_ahead():
+    class Asked(Stackwright):
+        def count_punctuation_with_current_text_count(self, current_text_count):
+            asked.append((self.barcode_data_pos, current_text_count))
+            return super().count_punctuation_with_current_text_count(current_text_count)
+
+    class NeverLatch(Stackwright):
+        def count_punctuation_with_current_text_count(self, current_text_count):
+            return 0
+
+    asked = []
+    plain, recorded, shifted = Stackwright(), Asked(), NeverLatch()
+    for enc in (plain, recorded, shifted):
+        enc.encode_with_binary_data(b"A;<>@ B")
+    assert recorded.data_codewords == plain.data_codewords == [0, 28, 750, 32, 119, 781]
+    assert asked == [(2, 5)]  # after the semicolon, five bytes to come
+    # Shifts instead of the latch: A, then 29 before each of ; < > @, space, B.
+    assert shifted.data_codewords == [0, 29, 29, 59, 89, 116, 59]
