@@ -89,3 +89,20 @@ def test_installed_package_loads_coordinate_first(tmp_path):
                           env=env, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith(site)
+
+
+def test_defaults_load_late(run_fresh):
+    done = run_fresh("import sys\n"
+                     "from Quorvi.LabelMaker.Interfaces import IMatrixSymbol, IPlacement\n"
+                     "name = 'Quorvi.LabelMaker.Interfaces.Defaults'\n"
+                     "print(name in sys.modules)\n"
+                     "IPlacement.PrintPlane()\n"
+                     "print(name in sys.modules)\n"
+                     "sys.modules[name] = None\n"  # hidden: the constructors' import fails
+                     "for make in (IPlacement.PrintPlane, IMatrixSymbol.ABarcode2D, IMatrixSymbol.ADataMatrix):\n"
+                     "    try:\n"
+                     "        make()\n"
+                     "    except ImportError as e:\n"
+                     "        print('ImportError')\n")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["False", "True", "ImportError", "ImportError", "ImportError"]

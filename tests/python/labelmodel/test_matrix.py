@@ -161,3 +161,14 @@ def test_fnc1(delimiter, text):
     with pytest.raises(AttributeError):
         d.fnc1 = "x"
     assert M.ADataMatrix.fnc1.fget.__annotations__ == {"return": "str"}
+
+
+def test_default_getter_failures_pass_out(restore_defaults, monkeypatch):
+    def broken(cls):
+        raise LookupError("no ruler")
+
+    monkeypatch.setattr(restore_defaults, "ruler", classmethod(broken))
+    for make in (M.ABarcode2D, M.ADataMatrix):
+        with pytest.raises(LookupError, match="^no ruler$"):
+            make()
+    assert M.ABarcode2D(ruler=Ruler(ScaleEnum.MM)).data == ""
