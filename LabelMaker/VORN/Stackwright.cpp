@@ -6,6 +6,7 @@
 // whole-data and whole-matrix steps run in the core at once while none of the steps they would
 // call is overridden.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -49,15 +50,17 @@ constexpr const char* kAttrNames[ATTR_COUNT] = {
     "error_correction_length", "data_rows", "data_columns", "bar_columns", "image_width", "image_height",
     "pdf417_barcode_matrix", "barcode_string_data", "err_corr_codewords", "_global_label_id_character_set_no"};
 
-// The methods that other methods call through the instance.
+// The methods that other methods call through the instance (names made once).
 enum Step {
     COUNT_DIGITS, COUNT_TEXT, COUNT_BYTES, COUNT_PUNCTUATION, ENCODE_NUMERIC, ENCODE_TEXT, ENCODE_BYTE,
-    CALCULATE_ERROR_CORRECTION, CODEWORD_TO_MODULES, STEP_COUNT
+    CALCULATE_ERROR_CORRECTION, CODEWORD_TO_MODULES, SET_IMAGE_SIZE, SET_SIZE, DATA_ENCODING, SET_LEVEL,
+    ENCODE_BINARY, IANA, CREATE_MATRIX, STEP_COUNT
 };
 constexpr const char* kStepNames[STEP_COUNT] = {
     "count_digits", "count_text", "count_bytes", "count_punctuation_with_current_text_count",
     "encode_numeric_segment", "encode_text_segment", "encode_byte_segment", "calculate_error_correction",
-    "codeword_to_modules"};
+    "codeword_to_modules", "set_image_width_and_height", "set_data_rows_and_columns", "data_encoding",
+    "set_error_correction_level", "encode_with_binary_data", "_iana_charset_to_encoding", "create_barcode_matrix"};
 
 struct State {
     PyObject* attr[ATTR_COUNT] = {};
@@ -109,9 +112,11 @@ int memberIndex(PyObject* value, PyObject* const* members, int count) {
     return -1;
 }
 
+// self.<step>(*args)
 Ref call(PyObject* self, Step s, std::initializer_list<PyObject*> args = {}) {
-    Ref method = Ref::steal(PyObject_GetAttr(self, g.step[s]));
-    return pyrt::call(method.get(), args);
+    PyObject* stack[5] = {self};
+    std::copy(args.begin(), args.end(), stack + 1);
+    return Ref::steal(PyObject_VectorcallMethod(g.step[s], stack, 1 + args.size(), nullptr));
 }
 
 // Whether self.<step> is the module's own method (not overridden in a subclass or the instance).
@@ -353,7 +358,7 @@ Ref numericSetter(const Call& c) {
         if (s.rowHeight != rowHeight) setInt(self, ROW_HEIGHT, s.rowHeight);
         if (s.quietZone != quietZone) setInt(self, QUIET_ZONE, s.quietZone);
     }
-    if (Geometry) pyrt::callMethod(self, "set_image_width_and_height");
+    if (Geometry) call(self, SET_IMAGE_SIZE);
     return pyrt::none();
 }
 
@@ -410,9 +415,9 @@ Ref encodeWithStringData(const Call& c) {
     set(self, BARCODE_STRING_DATA, text);
     Ref name = get(self, GLI_CHARACTER_SET);
     if (!PyUnicode_Check(name.get()) || PyUnicode_GET_LENGTH(name.get()) == 0) name = pyrt::str("ISO-8859-1");
-    Ref codec = pyrt::callMethod(self, "_iana_charset_to_encoding", {name.get()});
+    Ref codec = call(self, IANA, {name.get()});
     Ref bytes = pyrt::callMethod(text, "encode", {codec.get()});
-    pyrt::callMethod(self, "encode_with_binary_data", {bytes.get()});
+    call(self, ENCODE_BINARY, {bytes.get()});
     return pyrt::none();
 }
 
@@ -423,14 +428,14 @@ Ref encodeWithBinaryData(const Call& c) {
     setInt(self, DATA_COLUMNS, 0);
     if (!pyrt::truth(c[1])) pyrt::raise(PyExc_ValueError, "PDF417 Input binary barcode data is null or empty");
     set(self, BARCODE_BINARY_DATA, c[1]);
-    pyrt::callMethod(self, "data_encoding");
-    pyrt::callMethod(self, "set_error_correction_level");
+    call(self, DATA_ENCODING);
+    call(self, SET_LEVEL);
     core::EncoderState s;
     s.dataCodewords.resize(static_cast<std::size_t>(pyrt::length(get(self, DATA_CODEWORDS).get())));
     s.errorCorrectionLength = int32Attr(self, ERROR_CORRECTION_LENGTH);
     s.defaultDataColumns = int32Attr(self, DEFAULT_DATA_COLUMNS);
     const core::SymbolSize size = core::automaticSize(s);
-    pyrt::callMethod(self, "set_data_rows_and_columns", {number(size.rows).get(), number(size.columns).get()});
+    call(self, SET_SIZE, {number(size.rows).get(), number(size.columns).get()});
     return pyrt::none();
 }
 
@@ -786,7 +791,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
     PyObject* self = c[0];
     Ref matrix = get(self, MATRIX);
     if (matrix.get() == Py_None) {
-        matrix = pyrt::callMethod(self, "create_barcode_matrix");
+        matrix = call(self, CREATE_MATRIX);
         set(self, MATRIX, matrix.get());
     }
     core::EncoderState s;
@@ -840,7 +845,7 @@ Ref widthToHeightRatio(const Call& c) {
         if (ratio == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
         const auto size = core::ratioSize(s, ratio, kRules);
         if (!size) return pyrt::boolean(false);
-        pyrt::callMethod(self, "set_data_rows_and_columns", {number(size->rows).get(), number(size->columns).get()});
+        call(self, SET_SIZE, {number(size->rows).get(), number(size->columns).get()});
         return pyrt::boolean(true);
     } catch (const pyrt::Error&) {
         // Every ordinary exception means no size; an interrupt goes on.
@@ -856,7 +861,7 @@ Ref setDataColumns(const Call& c) {
     if (!columns) return pyrt::none();
     const std::int32_t rows = core::rowsForColumns(total(self), *columns);
     if (!rows) return pyrt::none();
-    pyrt::callMethod(self, "set_data_rows_and_columns", {number(rows).get(), c[1]});
+    call(self, SET_SIZE, {number(rows).get(), c[1]});
     set(self, MATRIX, Py_None);
     return pyrt::none();
 }
@@ -867,7 +872,7 @@ Ref setDataRows(const Call& c) {
     Ref t = pyrt::getAttr(self, "total_length");
     Ref sum = op(PyNumber_Subtract(op(PyNumber_Add(t.get(), c[1])).get(), number(1).get()));
     Ref columns = op(PyNumber_FloorDivide(sum.get(), c[1]));
-    pyrt::callMethod(self, "set_data_rows_and_columns", {c[1], columns.get()});
+    call(self, SET_SIZE, {c[1], columns.get()});
     return pyrt::none();
 }
 
@@ -879,7 +884,7 @@ Ref setDataRowsAndColumns(const Call& c) {
     set(self, DATA_ROWS, c[1]);
     set(self, DATA_COLUMNS, c[2]);
     set(self, MATRIX, Py_None);
-    pyrt::callMethod(self, "set_image_width_and_height");
+    call(self, SET_IMAGE_SIZE);
     return pyrt::none();
 }
 
