@@ -93,7 +93,7 @@ public:
     std::string getMsgFrame(std::string& buffer);
     // Splits concatenated frames at every "}" followed by white space and "{"; the white space
     // stays at the head of the next piece.
-    std::optional<std::vector<std::string>> splitJsonMessages(const std::string& text) const;
+    std::vector<std::string> splitJsonMessages(const std::string& text) const;
 
     bool disposed() const { return disposed_.load(); }
     bool m_ThIsRunning() const { return threadRunning_.load(); }

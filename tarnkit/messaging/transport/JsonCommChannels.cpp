@@ -2,7 +2,6 @@
 // route through which a request takes its reply while the transceiver reads the link.
 
 #include <algorithm>
-#include <regex>
 
 #include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
@@ -146,21 +145,22 @@ std::string JsonComm::getMsgFrame(std::string& buffer) {
     return frame;
 }
 
-std::optional<std::vector<std::string>> JsonComm::splitJsonMessages(const std::string& text) const {
-    std::regex boundary;
-    try {
-        boundary = std::regex(R"(\}(\s*\{))", std::regex::ECMAScript | std::regex::icase);
-    } catch (const std::regex_error& e) {
-        Debug::writeLine(std::string("Error creating regex: ") + e.what());
-        return std::nullopt;
-    }
+std::vector<std::string> JsonComm::splitJsonMessages(const std::string& text) const {
+    // White space as the C locale knows it: space, \t, \n, \v, \f, \r.
+    auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::vector<std::string> pieces;
     std::size_t from = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), boundary);
-         it != std::sregex_iterator(); ++it) {
-        std::size_t end = static_cast<std::size_t>(it->position(0)) + 1;  // through the "}"
-        pieces.push_back(text.substr(from, end - from));
-        from = end;
+    std::size_t i = 0;
+    while ((i = text.find('}', i)) != std::string::npos) {
+        std::size_t next = i + 1;
+        while (next < text.size() && isBlank(text[next])) ++next;
+        if (next == text.size() || text[next] != '{') {
+            ++i;
+            continue;
+        }
+        pieces.push_back(text.substr(from, i + 1 - from));  // through the "}"
+        from = i + 1;
+        i = next + 1;
     }
     if (from < text.size()) pieces.push_back(text.substr(from));
     return pieces;

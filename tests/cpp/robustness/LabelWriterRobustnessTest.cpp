@@ -429,8 +429,12 @@ bool checkRendering(const Target& t, const std::string& data, const std::string&
     if (t.lang == Lang::Vorn) {
         // Vorn has no escape: a quote, CR or LF followed by caller text was let through.
         for (const char* end : {"\"", "\r", "\n"}) EXPECT_EQ(out.find(end + kMarker), std::string::npos) << end;
-        if (t.kind == Kind::Framed) EXPECT_FALSE(verbatim && holdsAny(data, "\"\r\n"));
-        if (t.kind == Kind::Field) EXPECT_FALSE(verbatim && holdsAny(data, "\"\r\n,"));
+        if (t.kind == Kind::Framed) {
+            EXPECT_FALSE(verbatim && holdsAny(data, "\"\r\n"));
+        }
+        if (t.kind == Kind::Field) {
+            EXPECT_FALSE(verbatim && holdsAny(data, "\"\r\n,"));
+        }
         return false;
     }
     if (t.kind == Kind::Field) {

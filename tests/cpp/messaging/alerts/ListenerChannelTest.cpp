@@ -101,6 +101,9 @@ TEST(ListenerChannels, SplitJsonMessagesKeepsTheBlanksWithTheNextPiece) {
     EXPECT_EQ(comm->splitJsonMessages("{a}\r\n{b}{c} tail"), Pieces({"{a}", "\r\n{b}", "{c} tail"}));
     EXPECT_EQ(comm->splitJsonMessages("{only}"), Pieces({"{only}"}));
     EXPECT_EQ(comm->splitJsonMessages(""), Pieces());
+    EXPECT_EQ(comm->splitJsonMessages("{a}}\t\v\f{b}"), Pieces({"{a}}", "\t\v\f{b}"}));
+    EXPECT_EQ(comm->splitJsonMessages("{a} x {b}"), Pieces({"{a} x {b}"}));
+    EXPECT_EQ(comm->splitJsonMessages("{a}{"), Pieces({"{a}", "{"}));
 }
 
 }  // namespace
