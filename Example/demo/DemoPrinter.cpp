@@ -1,14 +1,17 @@
 // sample-demo-printer: the two printers the console samples talk to, simulated on loopback:
-// 127.0.0.112 (configprobe, statuswatch) answers settings, identity and alert subscriptions and
-// then reports a fault, the engine state and the display; 127.0.0.113 (rawsend) takes raw print
-// jobs. Prints everything the printers receive and send on their own, until SIGINT or SIGTERM.
+// 127.0.0.112 (configprobe, statuswatch) answers settings, identity and alert subscriptions and,
+// once it has printed a job on its print port, reports a fault, the engine state and the display;
+// 127.0.0.113 (rawsend) takes raw print jobs. Runs until SIGINT or SIGTERM. What happens is
+// logged on standard error as it happens; at the end, standard output shows for each printer
+// what it received, as readable text, and what it sent on its own.
 #include "tests/support/simulator/PrinterSimulator.h"
+#include "tests/support/simulator/ReadableText.h"
 
 #include <chrono>
 #include <csignal>
+#include <deque>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,10 +20,12 @@ namespace {
 
 using namespace tarnkit::test;
 using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t Interrupted = 0;
 void onSignal(int) { Interrupted = 1; }
 
+// After a print job: the printer has run out of labels.
 const std::vector<std::string> Alerts = {
     alertFrame("Alert.Fault", R"({"FaultNum":2001})"),
     alertFrame("Alert.Engine", R"({"Engine":"Paused"})"),
@@ -36,45 +41,59 @@ void scriptStatusPrinter(PrinterSimulator& printer)
                                               R"("Program Part":"FW-0042","Program Vers":"1.0.7",)"
                                               R"("Head DPI":"300","RFID Install":"1","SNY2D Install":"0"})"))};
     });
-    // The display subscription comes last: some time after it, the printer reports.
     printer.on("Alert.Set", [](const Request& request) {
-        std::vector<Step> steps{send(replyTo(request, "Success"))};
-        if (request.content.find("Display") != std::string::npos) {
-            steps.push_back(pause(4300ms));  // after the subscription's request window
-            for (const std::string& alert : Alerts) {
-                steps.push_back(pause(700ms));
-                steps.push_back(send(alert));
-            }
-        }
-        return steps;
+        std::cerr << "127.0.0.112: alert subscription " << request.content << std::endl;
+        return std::vector<Step>{send(replyTo(request, "Success"))};
     });
 }
 
-struct Shown {
-    std::size_t requests = 0;
-    std::size_t rawBytes = 0;
+// One simulated printer as the demo watches it.
+struct Watched {
+    Watched(PrinterSimulator& p, bool reports) : printer(p), reportsAfterPrinting(reports) {}
+
+    PrinterSimulator& printer;
+    bool reportsAfterPrinting;
+    std::size_t jobBytes = 0;
+    std::deque<std::pair<SteadyClock::time_point, std::string>> reports;  // still to send
+    std::vector<std::string> sent;
 };
 
-void showNews(const PrinterSimulator& printer, Shown& shown)
+// Logs new print jobs; after one, the printer reports its alerts 0.7 s apart.
+void watch(Watched& w)
 {
-    const std::vector<Request> requests = printer.requests();
-    for (; shown.requests < requests.size(); ++shown.requests) {
-        std::cout << "[printer " << printer.address() << ":" << printer.managementPort() << "] received\n"
-                  << requests[shown.requests].text << "\n";
-        if (requests[shown.requests].command == "Alert.Set" &&
-            requests[shown.requests].content.find("Display") != std::string::npos) {
-            for (const std::string& alert : Alerts)
-                std::cout << "[printer " << printer.address() << "] will report " << alert << "\n";
+    const auto now = SteadyClock::now();
+    const std::size_t received = w.printer.receivedOn(w.printer.rawPort()).size();
+    if (received > w.jobBytes) {
+        std::cerr << w.printer.address() << ": print job, " << received - w.jobBytes << " bytes" << std::endl;
+        w.jobBytes = received;
+        if (w.reportsAfterPrinting && w.reports.empty() && w.sent.empty()) {
+            auto at = now;
+            for (const std::string& alert : Alerts) w.reports.emplace_back(at += 700ms, alert);
         }
     }
-    const std::string raw = printer.receivedOn(printer.rawPort());
-    if (raw.size() > shown.rawBytes) {
-        std::cout << "[printer " << printer.address() << ":" << printer.rawPort() << "] received "
-                  << raw.size() - shown.rawBytes << " bytes\n"
-                  << raw.substr(shown.rawBytes) << "\n";
-        shown.rawBytes = raw.size();
+    while (!w.reports.empty() && w.reports.front().first <= now) {
+        w.printer.push(w.reports.front().second);
+        w.sent.push_back(w.reports.front().second);
+        std::cerr << w.printer.address() << ": sent " << w.reports.front().second << std::endl;
+        w.reports.pop_front();
+        if (w.reports.empty()) std::cerr << w.printer.address() << ": all alerts sent" << std::endl;
     }
-    std::cout.flush();
+}
+
+void showReceived(const Watched& w)
+{
+    const PrinterSimulator& printer = w.printer;
+    std::cout << "printer " << printer.address() << "\n";
+    const std::vector<Request> requests = printer.requests();
+    std::cout << "  management port " << printer.managementPort() << ": " << requests.size() << " requests\n";
+    for (const Request& request : requests) std::cout << readableText(request.text);
+    const std::string job = printer.receivedOn(printer.rawPort());
+    std::cout << "  print port " << printer.rawPort() << ": " << job.size() << " bytes\n" << readableText(job);
+    if (!w.sent.empty()) {
+        std::cout << "  sent on its own\n";
+        for (const std::string& frame : w.sent) std::cout << readableText(frame);
+    }
+    std::cout << "\n";
 }
 
 }  // namespace
@@ -91,15 +110,18 @@ int main()
         options.address = "127.0.0.113";
         PrinterSimulator rawPrinter(options);
         scriptStatusPrinter(statusPrinter);
-        std::cout << "printers listening on 127.0.0.112 and 127.0.0.113 (ports 3007 and 9100)" << std::endl;
+        std::cerr << "printers listening on 127.0.0.112 and 127.0.0.113 (ports 3007 and 9100)" << std::endl;
 
-        Shown statusShown, rawShown;
-        const auto end = std::chrono::steady_clock::now() + options.lifetime;
-        while (!Interrupted && std::chrono::steady_clock::now() < end) {
+        Watched status(statusPrinter, true);
+        Watched raw(rawPrinter, false);
+        const auto end = SteadyClock::now() + options.lifetime;
+        while (!Interrupted && SteadyClock::now() < end) {
             std::this_thread::sleep_for(100ms);
-            showNews(statusPrinter, statusShown);
-            showNews(rawPrinter, rawShown);
+            watch(status);
+            watch(raw);
         }
+        showReceived(status);
+        showReceived(raw);
     } catch (const std::exception& e) {
         std::cerr << "sample-demo-printer: " << e.what() << "\n";
         return 1;

@@ -167,7 +167,8 @@ void WatchPrinterStatus(const std::string& host)
         SetDisplayStatusListening(true);
         SetDisplayStatusCallback(OnDisplayStatus);
 
-        std::cout << UsageText;
+        // Flushed, or a line-buffered console would hold back its last line until a key comes.
+        std::cout << UsageText << std::flush;
         for (;;) {
             while (!sampleport::keyWaiting()) {
             }
@@ -176,7 +177,7 @@ void WatchPrinterStatus(const std::string& host)
             if (key == '1') {
                 SendPrintFile(host.c_str(), PrintFileName);
             } else {
-                std::cout << UsageText;
+                std::cout << UsageText << std::flush;
             }
         }
     } catch (const std::exception& e) {

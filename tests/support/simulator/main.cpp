@@ -3,8 +3,9 @@
 //   tarnkit-printer-sim [--address 127.0.0.N] [--port 3007] [--raw-port 9100]
 //                       [--lifetime SECONDS] [--setting NAME=VALUE]... [--property NAME=JSON]...
 //
-// Answers settings requests from its tables, prints every request it receives, and stops after
-// its lifetime (default 600 s) or on SIGINT/SIGTERM.
+// Answers settings requests from its tables, prints every request it receives and, as readable
+// text, what arrives on the print port; stops after its lifetime (default 600 s) or on
+// SIGINT/SIGTERM.
 
 #include <csignal>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/simulator/PrinterSimulator.h"
+#include "tests/support/simulator/ReadableText.h"
 
 namespace {
 
@@ -66,11 +68,18 @@ int main(int argc, char** argv) {
         std::cout << "listening on " << options.address << " ports " << options.managementPort
                   << " and " << options.rawPort << std::endl;
         std::size_t shown = 0;
+        std::size_t printed = 0;
         auto end = std::chrono::steady_clock::now() + options.lifetime;
         while (!interrupted && std::chrono::steady_clock::now() < end) {
             printer.waitForRequests(shown + 1, std::chrono::milliseconds(200));
             auto requests = printer.requests();
             for (; shown < requests.size(); ++shown) std::cout << requests[shown].text << std::endl;
+            const std::string job = printer.receivedOn(printer.rawPort());
+            if (job.size() > printed) {
+                std::cout << "print port " << printer.rawPort() << ": " << job.size() - printed << " bytes\n"
+                          << readableText(std::string_view(job).substr(printed)) << std::flush;
+                printed = job.size();
+            }
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -3,6 +3,7 @@
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
+#include "tests/support/simulator/ReadableText.h"
 
 namespace tarnkit::test {
 namespace {
@@ -19,6 +20,20 @@ TEST(SimulatorFrames, CutsObjectsAndKeepsTheUnfinishedRest) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], "{\"d\":\"\\\"}\"}");
     EXPECT_TRUE(buffer.empty());
+}
+
+TEST(SimulatorReadableText, OneIndentedLinePerReceivedLineAndControlBytesInHex) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"A\r\nB\nC", "  A\n  B\n  C\n"},
+        {"A\r\n\r\nB\r\n", "  A\n\n  B\n"},
+        {"\x1b~X\rY\tZ", "  \\x1B~X\\x0DY\tZ\n"},
+        {std::string("a\0\xC3\xA9", 4), "  a\\x00\\xC3\\xA9\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(readableText(c.bytes, "  "), c.text) << c.bytes;
 }
 
 TEST(Simulator, RefusesAddressesOutsideLoopback) {
