@@ -1,9 +1,11 @@
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 
 #include <random>
+#include <utility>
 
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
+#include "tarnkit/support/Utf8.h"
 
 namespace tarnkit {
 namespace {
@@ -30,6 +32,14 @@ std::string JsonStringBuilder::createMsgFrameWithFromId(const std::optional<std:
                                                         bool usingDataPort) {
     if (isBlank(fromId) || isBlank(trackId) || isBlank(command)) {
         throw Exception("InvalidArgument", "One or more required arguments is null or empty.");
+    }
+    // A text that is not UTF-8 would make a frame that no JSON parser reads.
+    const std::pair<const char*, const std::optional<std::string>*> texts[] = {
+        {"Command", &command}, {"From", &fromId}, {"To", &toId}, {"TrackNo", &trackId}, {"Content", &content}};
+    for (const auto& [key, text] : texts) {
+        if (*text && !isValidUtf8(**text)) {
+            throw Exception("InvalidArgument", std::string("The \"") + key + "\" of a message frame is not valid UTF-8.");
+        }
     }
     std::string frame = "{";
     frame += "\r\n\"Command\": \"" + jsonEscape(*command) + "\",";

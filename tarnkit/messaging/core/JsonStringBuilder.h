@@ -27,7 +27,8 @@ public:
     //   {\r\n"Command": "<command>",\r\n"From": "<from>",[\r\n"To": "<to>",]
     //   \r\n"TrackNo": "<track>"[,\r\n"Content": <content>]\r\n}
     // Command, From, To and TrackNo are written as JSON string contents (escaped); Content is raw
-    // JSON text. From, track and command must be non-empty, else throws "InvalidArgument".
+    // JSON text. From, track and command must be non-empty, and every text valid UTF-8, else
+    // throws "InvalidArgument" (naming the member for a text that is not UTF-8).
     // An empty or absent content or addressee drops its piece. With usingDataPort the envelope
     // is wrapped in dataPortPrefix() and dataPortSuffix().
     static std::string createMsgFrameWithFromId(const std::optional<std::string>& fromId,

@@ -2,19 +2,27 @@
 
 #include <cctype>
 #include <limits>
+#include <utility>
 
 #include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Json.h"
 #include "tarnkit/support/Numbers.h"
+#include "tarnkit/support/Utf8.h"
 
 namespace tarnkit {
 namespace {
 
+// Data nested deeper than this would not fit, with the configuration and a reply around it, in
+// what the library reads.
+constexpr std::size_t kDataMaxDepth = kJsonMaxDepth - 2;
+
 // Data that is a JSON object or array goes in as it stands; anything else as a JSON string.
-std::string dataValue(const std::string& data) {
-    if (auto parsed = parseJson(data); parsed && (parsed->is_object() || parsed->is_array())) return data;
-    return jsonQuote(data);
+bool dataIsRaw(const std::string& data) {
+    auto parsed = parseJson(data);
+    return parsed && (parsed->is_object() || parsed->is_array());
 }
+
+std::string dataValue(const std::string& data) { return dataIsRaw(data) ? data : jsonQuote(data); }
 
 }  // namespace
 
@@ -40,6 +48,18 @@ Config::Config(const std::string& cfgContent) {
     number_ = leadingInt32(KeyScanner::getKeyValue("Number", cfgContent));
     programFile_ = KeyScanner::getKeyValue("Program Part", cfgContent);
     data_ = KeyScanner::getKeyValue("Data", cfgContent);
+}
+
+std::optional<std::string> Config::writeProblem() const {
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"Model", &model_}, {"Program Part", &programFile_}, {"Name", &name_}, {"Data", &data_}};
+    for (const auto& [member, text] : texts) {
+        if (!isValidUtf8(*text)) return std::string("The configuration's \"") + member + "\" is not valid UTF-8.";
+    }
+    if (dataIsRaw(data_) && jsonNestingDepth(data_) > kDataMaxDepth) {
+        return "The configuration's \"Data\" nests deeper than " + std::to_string(kDataMaxDepth) + " levels.";
+    }
+    return std::nullopt;
 }
 
 void Config::initComm() {

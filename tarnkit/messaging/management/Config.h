@@ -3,9 +3,12 @@
 //   {"Model": "<model>", "Program Part": "<programFile>", "Number": <number>, "Name": "<name>",
 //    "Data": <data>}
 // Texts are written as JSON strings (escaped, so no value can add or move a member). "Data" that
-// is itself a JSON object or array is written as it stands; any other data as a JSON string.
+// is itself a JSON object or array is written as it stands (it reads back as the same JSON value,
+// in compact form); any other data as a JSON string. A configuration that passes writeProblem()
+// reads back from its text whole.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarnkit {
@@ -22,6 +25,9 @@ public:
     // Sets the five fields to their starting values.
     void initComm();
     std::string toString() const;
+    // Why the configuration cannot be written so that it reads back whole (a text that is not
+    // valid UTF-8, data nested too deep), naming the member; nothing when it can.
+    std::optional<std::string> writeProblem() const;
 
     std::int32_t number() const { return number_; }
     long getNumber() const { return number_; }

@@ -53,6 +53,10 @@ std::vector<Config> ProfileStore::getAllConfig() {
 }
 
 bool ProfileStore::setConfig(const Config& config) {
+    if (auto problem = config.writeProblem()) {
+        Debug::writeLine("setConfig: " + *problem + " Nothing was sent.");
+        return false;
+    }
     std::string frame = JsonStringBuilder::createMsgFrameWithFromId(
         JsonStringBuilder::getRandomIdJson(), std::string("Set"), cmdWrite_, config.toString(), std::string());
     return KeyScanner::isCommandSuccessInJson(exchange(frame));

@@ -36,7 +36,8 @@ public:
     // One configuration per number from cfgIndexFactory to cfgIndexMax; a read that fails
     // leaves a default configuration in its place.
     std::vector<Config> getAllConfig();
-    // Writes the configuration; true exactly when the printer answers "Success".
+    // Writes the configuration; true exactly when the printer answers "Success". A configuration
+    // with a writeProblem() is refused before anything is sent: false and one log line.
     bool setConfig(const Config& config);
     void dispose() { dispose(true); }
     // Once: with true, gives a registry connection back or disposes the transport.

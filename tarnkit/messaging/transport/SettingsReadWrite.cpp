@@ -5,6 +5,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
+#include "tarnkit/support/Utf8.h"
 
 namespace tarnkit {
 
@@ -17,6 +18,31 @@ constexpr std::int32_t kTimeout = 3000;
 constexpr std::int32_t kAllTimeout = 6000;
 // Written in the log in place of a value sent to the printer.
 constexpr const char* kHiddenValue = "\"***\"";
+
+// A caller text that is not valid UTF-8 would make a request that no JSON parser reads, and the
+// printer would never answer: it is refused before anything is written, with one log line that
+// names the field, never the value.
+bool namesAreUtf8(const char* operation, const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        if (!isValidUtf8(key)) {
+            Debug::writeLine(std::string(operation) + ": a setting name is not valid UTF-8; nothing was sent.");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pairsAreUtf8(const char* operation, const SettingsReadWrite::Dictionary& values) {
+    for (const auto& [key, value] : values) {
+        if (!namesAreUtf8(operation, {key})) return false;
+        if (!isValidUtf8(value)) {
+            Debug::writeLine(std::string(operation) + ": the value of setting '" + key +
+                             "' is not valid UTF-8; nothing was sent.");
+            return false;
+        }
+    }
+    return true;
+}
 
 std::string namesContent(const std::vector<std::string>& keys) {
     std::string content = "{";
@@ -78,6 +104,7 @@ SettingsReadWrite::Dictionary SettingsReadWrite::getAllValues() {
 }
 
 std::string SettingsReadWrite::getValueForKey(const std::string& key) {
+    if (!namesAreUtf8("GetValue", {key})) return "";
     auto exchange = request("GetValue", CMD_ITEM, "{" + jsonQuote(key) + ": null}", kTimeout, false, true);
     auto pairs = KeyScanner::getKeyValuePairsFromElementList("Content", exchange.reply);
     auto it = pairs.find(key);
@@ -85,11 +112,13 @@ std::string SettingsReadWrite::getValueForKey(const std::string& key) {
 }
 
 SettingsReadWrite::Dictionary SettingsReadWrite::getValuesForKeys(const std::vector<std::string>& keys) {
+    if (!namesAreUtf8("GetValues", keys)) return {};
     auto exchange = request("GetValues", CMD_ITEM, namesContent(keys), kTimeout, false, true);
     return KeyScanner::getKeyValuePairsFromElementList("Content", exchange.reply);
 }
 
 bool SettingsReadWrite::setValue(const std::string& value, const std::string& key) {
+    if (!pairsAreUtf8("SetValue", {{key, value}})) return false;
     std::string content = "{" + jsonQuote(key) + ": " + jsonQuote(value) + "}";
     std::string logged = "{" + jsonQuote(key) + ": " + kHiddenValue + "}";
     auto exchange = request("SetValue", CMD_ITEM, content, kTimeout, false, true, logged);
@@ -97,6 +126,7 @@ bool SettingsReadWrite::setValue(const std::string& value, const std::string& ke
 }
 
 bool SettingsReadWrite::setValues(const Dictionary& values) {
+    if (!pairsAreUtf8("SetValues", values)) return false;
     std::string content = "{";
     std::string logged = "{";
     bool first = true;
@@ -116,6 +146,7 @@ bool SettingsReadWrite::setValues(const Dictionary& values) {
 }
 
 Setting SettingsReadWrite::getPropertiesForKey(const std::string& key) {
+    if (!namesAreUtf8("GetProp", {key})) return Setting::fromProperties(Json::object());
     auto exchange = request("GetProp", CMD_PROP, "{" + jsonQuote(key) + ":null}", kTimeout, false, true);
     std::string text = KeyScanner::getKeyValue("Content", exchange.reply);
     auto content = parseJson(text);
@@ -128,6 +159,7 @@ Setting SettingsReadWrite::getPropertiesForKey(const std::string& key) {
 }
 
 std::map<std::string, Setting> SettingsReadWrite::getPropertiesForKeys(const std::vector<std::string>& keys) {
+    if (!namesAreUtf8("GetProp", keys)) return {};
     auto exchange = request("GetProp", CMD_PROP, namesContent(keys), kTimeout, true, false);
     return readPropertyObjects(exchange.reply);
 }

@@ -54,6 +54,28 @@ TEST(Envelope, RequiredArgumentsMustBeNonEmpty) {
     }
 }
 
+TEST(Envelope, TextsThatAreNotUtf8AreRefusedByMember) {
+    const std::string bad = "x\xff";
+    struct Case {
+        std::string from, track, command, content, to;
+        const char* member;
+    };
+    const Case cases[] = {
+        {bad, "T", "C", "{}", "", "From"},       {"1", bad, "C", "{}", "", "TrackNo"},
+        {"1", "T", bad, "{}", "", "Command"},    {"1", "T", "C", "{\"a\":\"\xc3\"}", "", "Content"},
+        {"1", "T", "C", "{}", "\xed\xa0\x80", "To"},
+    };
+    for (const auto& c : cases) {
+        try {
+            JsonStringBuilder::createMsgFrameWithFromId(c.from, c.track, c.command, c.content, c.to);
+            ADD_FAILURE() << "no exception for " << c.member;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.name(), "InvalidArgument");
+            EXPECT_EQ(e.reason(), std::string("The \"") + c.member + "\" of a message frame is not valid UTF-8.");
+        }
+    }
+}
+
 TEST(Envelope, HostileTextsCannotBreakTheFrameOrAddMembers) {
     std::string frame = JsonStringBuilder::createMsgFrameWithFromId(
         "1\", \"Evil\": \"x", "T\r\n}", "Cfg.Item\\", "{\"a\": 1}", "9\"");

@@ -131,6 +131,21 @@ TEST_F(ProfileStoreTest, WritesTheConfigurationText) {
     EXPECT_FALSE(store->setConfig(c));
 }
 
+TEST_F(ProfileStoreTest, AConfigurationThatWouldNotReadBackIsNotSent) {
+    printer.enableConfigurationStore({});
+    Config c;
+    c.setNumber(4);
+    c.setName("secret-\xff");
+    EXPECT_FALSE(store->setConfig(c));
+    c.setName("N");
+    c.setData(std::string(63, '[') + std::string(63, ']'));
+    EXPECT_FALSE(store->setConfig(c));
+    EXPECT_TRUE(printer.requests().empty());
+    EXPECT_EQ(log.count("setConfig: The configuration's \"Name\" is not valid UTF-8. Nothing was sent."), 1u);
+    EXPECT_EQ(log.count("setConfig: The configuration's \"Data\" nests deeper than 62 levels. Nothing was sent."), 1u);
+    EXPECT_FALSE(log.mentions("secret"));
+}
+
 TEST_F(ProfileStoreTest, AHostileNameCannotMoveAWriteToTheFactorySlot) {
     printer.enableConfigurationStore({{0, R"({"Number": 0, "Name": "factory"})"}});
     Config c;

@@ -115,6 +115,42 @@ TEST(Config, DataThatIsAnObjectOrArrayIsWrittenRaw) {
     }
 }
 
+TEST(Config, WrittenWholeOrRefusedNamingTheMember) {
+    auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* name;
+        void (Config::*set)(std::string);
+        std::string value;
+        const char* problem;  // nullptr: writes and reads back whole
+    };
+    const Case cases[] = {
+        {"NUL after an object in the data", &Config::setData, std::string("{}\0{\"x\":", 7), nullptr},
+        {"NUL in the name", &Config::setName, std::string("a\0b", 3), nullptr},
+        {"data nested 62 deep", &Config::setData, nested(62), nullptr},
+        {"data nested 63 deep", &Config::setData, nested(63),
+         "The configuration's \"Data\" nests deeper than 62 levels."},
+        {"data nested 64 deep", &Config::setData, nested(64),
+         "The configuration's \"Data\" nests deeper than 62 levels."},
+        {"model not UTF-8", &Config::setModel, "T-\xff", "The configuration's \"Model\" is not valid UTF-8."},
+        {"program part not UTF-8", &Config::setProgramFile, "\xc3", "The configuration's \"Program Part\" is not valid UTF-8."},
+        {"name not UTF-8", &Config::setName, "\xed\xa0\x80", "The configuration's \"Name\" is not valid UTF-8."},
+        {"data not UTF-8", &Config::setData, "\x80", "The configuration's \"Data\" is not valid UTF-8."},
+    };
+    for (const auto& c : cases) {
+        Config config;
+        config.setNumber(3);
+        config.setModel("M");
+        (config.*c.set)(c.value);
+        const auto problem = config.writeProblem();
+        if (!c.problem) {
+            EXPECT_FALSE(problem) << c.name << ": " << *problem;
+            EXPECT_EQ(Config(config.toString()), config) << c.name;
+        } else {
+            EXPECT_EQ(problem, std::optional<std::string>(c.problem)) << c.name;
+        }
+    }
+}
+
 TEST(Config, ReadsMembersInAnyOrderAndTheNumberByItsLeadingDigits) {
     Config c(std::string(
         R"({"Data": {"Speed": 4}, "Name": "N", "Program Part": "P", "Number": "7", "Model": "M"})"));

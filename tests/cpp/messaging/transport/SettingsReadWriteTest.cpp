@@ -107,6 +107,31 @@ TEST(SettingsRequests, HostileTextsStayInsideTheirJsonStrings) {
     EXPECT_FALSE(log.mentions("v\\r\\n"));
 }
 
+TEST(SettingsRequests, TextsThatAreNotUtf8AreRefusedBeforeAnythingIsWritten) {
+    FastClock fast;
+    LogCapture log;
+    auto link = std::make_shared<FakeLink>();
+    SettingsReadWrite settings(std::make_shared<JsonComm>(link, CommType::USB_COMM));
+    const std::string bad = "secret\xff";
+    EXPECT_FALSE(settings.setValue(bad, "print.speed"));
+    EXPECT_FALSE(settings.setValues({{"media.type", "gap"}, {"print.tone", bad}}));
+    EXPECT_FALSE(settings.setValue("4", bad));
+    EXPECT_EQ(settings.getValueForKey(bad), "");
+    EXPECT_TRUE(settings.getValuesForKeys({"a", bad}).empty());
+    EXPECT_FALSE(settings.getPropertiesForKey(bad).type());
+    EXPECT_TRUE(settings.getPropertiesForKeys({bad}).empty());
+    EXPECT_TRUE(link->writes().empty());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "SetValue: the value of setting 'print.speed' is not valid UTF-8; nothing was sent.",
+                               "SetValues: the value of setting 'print.tone' is not valid UTF-8; nothing was sent.",
+                               "SetValue: a setting name is not valid UTF-8; nothing was sent.",
+                               "GetValue: a setting name is not valid UTF-8; nothing was sent.",
+                               "GetValues: a setting name is not valid UTF-8; nothing was sent.",
+                               "GetProp: a setting name is not valid UTF-8; nothing was sent.",
+                               "GetProp: a setting name is not valid UTF-8; nothing was sent.",
+                           }));
+}
+
 class SettingsOnPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
