@@ -194,7 +194,8 @@ void setDataColumns(EncoderState& s, std::int32_t columns) {
 }
 
 void setDataRows(EncoderState& s, std::int32_t rows) {
-    if (rows < 1) refuse("PDF417 Data rows must be one or more.");
+    // No reader decodes a symbol of one or two rows.
+    if (rows < kDataRowsMin) refuse("PDF417 Data rows must be three or more.");
     setDataRowsAndColumns(s, rows, ceilDiv(totalLength(s), rows));
 }
 
@@ -231,9 +232,9 @@ const ModuleMatrix& createBarcodeMatrix(EncoderState& s) {
     if (level < 0 || level > 8 || s.errorCorrectionLength != (1 << (level + 1)))
         refuse("PDF417 Error correction level must be 0 to 8.");
     const std::int32_t rows = s.dataRows, columns = s.dataColumns;
-    if (rows < 1 || rows > kDataRowsMax || columns < kDataColumnsMin || columns > kDataColumnsMax ||
+    if (rows < kDataRowsMin || rows > kDataRowsMax || columns < kDataColumnsMin || columns > kDataColumnsMax ||
         rows * columns > kMaxSymbolCodewords || rows * columns < totalLength(s))
-        refuse("PDF417 Symbol size must be 1 to 90 rows of 1 to 30 columns, hold every codeword "
+        refuse("PDF417 Symbol size must be 3 to 90 rows of 1 to 30 columns, hold every codeword "
                "and no more than 928.");
     for (std::int32_t cw : s.dataCodewords)
         if (cw < 0 || cw > 928) refuse("PDF417 Codeword must be 0 to 928.");

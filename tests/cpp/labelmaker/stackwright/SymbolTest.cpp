@@ -238,7 +238,22 @@ TEST(StackwrightSize, SetDataRows) {
     EXPECT_NE(s.pdf417BarcodeMatrix(), nullptr);
     s.SetDataRows(200);
     EXPECT_EQ(s.dataColumns(), 1);
-    EXPECT_THROW(s.SetDataRows(0), Exception);
+    // No reader decodes one or two rows: refused, the size stays.
+    for (std::int32_t rows : {0, 1, 2}) {
+        try {
+            s.SetDataRows(rows);
+            ADD_FAILURE() << rows << " rows accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.name(), "InvalidArgument");
+            EXPECT_EQ(e.reason(), "PDF417 Data rows must be three or more.");
+        }
+    }
+    EXPECT_EQ(s.dataRows(), 200);
+    // Stored, as any size that holds the codewords, but never drawn.
+    Stackwright small = withDataCodewords(8);
+    small.SetDataRowsAndColumnsWithDataRows(2, 10);
+    EXPECT_EQ(small.dataRows(), 2);
+    EXPECT_THROW(small.createBarcodeMatrix(), Exception);
     EXPECT_THROW(s.SetDataRowsAndColumnsWithDataRows(5, 5), Exception);  // 25 < 100
     EXPECT_THROW(s.SetDataRowsAndColumnsWithDataRows(-10, -10), Exception);
     EXPECT_EQ(s.dataRows(), 200);
