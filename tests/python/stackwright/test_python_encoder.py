@@ -730,3 +730,19 @@ def test_text_step_asks_an_overridden_punctuation_look_ahead():
     assert asked == [(2, 5)]  # after the semicolon, five bytes to come
     # Shifts instead of the latch: A, then 29 before each of ; < > @, space, B.
     assert shifted.data_codewords == [0, 29, 29, 59, 89, 116, 59]
+
+
+def test_ratio_rounds_a_half_to_even():
+    # 10 codewords at the ratio 231/32 put the root at exactly 2.5 columns: 2, not 3.
+    enc = with_total(10)
+    assert enc.width_to_height_ratio(231 / 32)
+    assert (enc.data_rows, enc.data_columns) == (5, 2)
+
+
+def test_full_grid_has_no_pad():
+    enc = Drawn()
+    enc.data_codewords = [0, 1, 2, 3]
+    enc.error_correction_level, enc.error_correction_length = L.LEVEL_2, 8
+    enc.set_data_rows_and_columns(4, 3)
+    enc.create_barcode_matrix()
+    assert enc.grids[0][:4] == [4, 1, 2, 3] and 900 not in enc.grids[0][:4]
