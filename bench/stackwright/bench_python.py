@@ -11,6 +11,11 @@ digits), made from the same Mersenne Twister sequence. Timed per input:
   zxing    zxingcpp.write_barcode(PDF417, text): encode and draw at its smallest size (numpy array)
   C++      the C++ class encoding to its module matrix and to its pixel image (Google Benchmark)
 Ratios above 1 mean the Python module is faster.
+
+An image as lists of bool takes 8 bytes a pixel (1.2 MB for 548 x 282); glibc hands that memory
+back to the system when the image is freed and faults it in again for the next one, which on a
+host with slow page faults dominates the pixel runs. Running with
+MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_TOP_PAD_=67108864 shows the times without it.
 """
 import json
 import subprocess
