@@ -4,6 +4,7 @@ import dataclasses
 import enum
 import json
 import os
+import random
 import subprocess
 
 import pytest
@@ -114,3 +115,51 @@ def test_refusals_match_the_cpp_form(resolution):
         with pytest.raises(ValueError) as caught:
             python_text(name, dpi, calls)
         assert str(caught.value) == reason, name
+
+
+def random_forms(seed, count):
+    """Forms of random builder calls over the whole range of each argument; texts never hold the
+    framing quote, CR or LF, but everything else (commas, blanks, non-ASCII)."""
+    rng = random.Random(seed)
+    chars = "AZaz09 ,;*!#$%&'()+-./:<=>?@[\\]^_`{|}~äß€中😀"
+    word = lambda: "".join(rng.choice(chars) for _ in range(rng.randrange(0, 12)))
+    number = lambda: rng.choice([0, 1, 2, -1, rng.randrange(-2**31, 2**31), 2**31 - 1, -2**31])
+    member = lambda enum: rng.choice(list(enum))
+    calls = {
+        "raw_content": lambda: (word(),),
+        "scale_with_units": lambda: (member(VORNScaleUnits), *(2 * [rng.choice([203, 300, 600])])),
+        "box_with_line_thickness": lambda: tuple(number() for _ in range(5)),
+        "line_with_line_thickness": lambda: tuple(number() for _ in range(5)),
+        "text_with_start_row": lambda: (*(number() for _ in range(4)), word()),
+        "barcode1d_with_type": lambda: (member(T1), number(), number(), word()),
+        "barcode1d_with_setup": lambda: (B1(member(T1), member(R), rng.choice(["", "2,5", "3"]),
+                                            rng.choice([0.0, -1.0, 2.5, 12.0, 123.456]), rng.random() < 0.5),
+                                         number(), number(), word()),
+        "barcode2d_with_type": lambda: (member(T2), number(), number(), word()),
+        "barcode2d_with_setup": lambda: (B2(member(T2), member(R)), number(), number(), word()),
+        "rfid_write_with_mem_bank": lambda: (member(M), member(F), number(), word()),
+        "rfid_write_with_props": lambda: (
+            RfidWriteProperties(rng.choice(["", "1234"]), rng.choice(["", "ABCD"]), member(F), number(), number(),
+                                member(M), rng.choice(["", "FF00"])),
+            RfidWriteBitField(number(), member(F), word())),
+        "rfid_verify_with_props": lambda: (
+            read_props(number(), member(M), unlock_pw=rng.choice(["", "CAFE"]), pw_format=member(F),
+                       offset_from_start=number(), aes_key=rng.choice(["", "K1"])),
+            RfidReadBitField(number(), member(F), number())),
+    }
+    names = list(calls)
+    return [(f"R{seed}-{i}", rng.choice([203, 300, 600]),
+             [(name, *calls[name]()) for name in rng.choices(names, k=rng.randrange(1, 6))])
+            for i in range(count)]
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_random_forms_match_the_cpp_form(resolution, seed):
+    forms = random_forms(seed, 150)
+    for (name, dpi, calls), cpp in zip(forms, cpp_texts(forms)):
+        if isinstance(cpp, str):
+            assert python_text(name, dpi, calls) == cpp, calls
+        else:
+            with pytest.raises(ValueError) as caught:
+                python_text(name, dpi, calls)
+            assert str(caught.value) == cpp["error"].split(": ", 1)[1], calls
