@@ -1,7 +1,9 @@
 // High-level encoding: header codewords, segmentation and the numeric, text and byte compactions.
 
 #include <array>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 #include "tarnkit/labelmaker/stackwright/StackwrightCore.h"
 #include "tarnkit/labelmaker/stackwright/StackwrightTables.h"
@@ -12,8 +14,19 @@ namespace {
 
 constexpr std::uint8_t kNo = StackwrightTables::kNoTextValue;
 
-bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
-bool isText(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126); }
+// Byte classes: text bytes (tab, line feed, carriage return, 32..126) and digits.
+constexpr std::uint8_t kTextByte = 1, kDigitByte = 2;
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        if (b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126)) classes[b] |= kTextByte;
+        if (b >= '0' && b <= '9') classes[b] |= kDigitByte;
+    }
+    return classes;
+}();
+
+bool isDigit(std::uint8_t b) { return kByteClass[b] & kDigitByte; }
+bool isText(std::uint8_t b) { return kByteClass[b] & kTextByte; }
 std::uint8_t lookup(const TextTable& table, std::uint8_t b) { return b < 128 ? table[b] : kNo; }
 
 // The readable end of the data: the working state may have been set by hand.
@@ -30,6 +43,93 @@ const std::uint8_t* segmentBytes(const EncoderState& s, std::int32_t count) {
         throw Exception("InvalidArgument", "PDF417 Segment length is outside the data.");
     return s.barcodeBinaryData->data() + s.barcodeDataPos;
 }
+
+// Text compaction as a table: for each sub-mode's rules and each byte, the values written and
+// the sub-mode after them. UPPER: upper, lower (27 latch), mixed (28 latch), punctuation (29
+// shift, or 28 25 latch); LOWER: lower, upper (27 shift), mixed (28 latch), punctuation (29 shift,
+// or 28 25 latch); MIXED: mixed, lower (27 latch), upper (28 latch), punctuation (29 shift, or 25
+// latch); PUNCT: punctuation, or 29 (latch to upper) and then the UPPER rules.
+struct TextAction {
+    static constexpr std::uint8_t kKeep = 0xFF;  // the sub-mode stays as it is
+    static constexpr std::uint8_t kPunctuationOnly = 1;  // the shift below, or a latch (see latchToPunctuation)
+    static constexpr std::uint8_t kNoValue = 2;
+    std::array<std::uint8_t, 3> values{};
+    std::uint8_t count = 0;
+    std::uint8_t mode = kKeep;
+    std::uint8_t flags = 0;
+};
+
+enum TextRules : std::size_t { kRulesUpper, kRulesLower, kRulesMixed, kRulesPunct };
+using TextActions = std::array<std::array<TextAction, 256>, 4>;
+
+constexpr std::uint8_t modeValue(TextEncodingMode mode) { return static_cast<std::uint8_t>(mode); }
+
+TextActions makeTextActions() {
+    TextActions actions{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        const std::uint8_t upper = lookup(kTextUpper, byte), lower = lookup(kTextLower, byte),
+                           mixed = lookup(kTextMixed, byte), punct = lookup(kTextPunct, byte);
+        auto one = [](std::uint8_t v, std::uint8_t mode) { return TextAction{{v, 0, 0}, 1, mode, 0}; };
+        auto two = [](std::uint8_t a, std::uint8_t v, std::uint8_t mode) { return TextAction{{a, v, 0}, 2, mode, 0}; };
+        const TextAction shiftPunct{{kSubShiftPunct, punct, 0}, 2, TextAction::kKeep, TextAction::kPunctuationOnly};
+        const TextAction none{{}, 0, TextAction::kKeep, TextAction::kNoValue};
+        const std::uint8_t toLower = modeValue(TextEncodingMode::LOWER), toMixed = modeValue(TextEncodingMode::MIXED),
+                           toUpper = modeValue(TextEncodingMode::UPPER);
+        TextAction& u = actions[kRulesUpper][b];
+        u = upper != kNo   ? one(upper, TextAction::kKeep)
+            : lower != kNo ? two(kSubLatchLower, lower, toLower)
+            : mixed != kNo ? two(kSubLatchMixed, mixed, toMixed)
+            : punct != kNo ? shiftPunct
+                           : none;
+        actions[kRulesLower][b] = lower != kNo   ? one(lower, TextAction::kKeep)
+                                  : upper != kNo ? two(kSubLatchLower, upper, TextAction::kKeep)
+                                  : mixed != kNo ? two(kSubLatchMixed, mixed, toMixed)
+                                  : punct != kNo ? shiftPunct
+                                                 : none;
+        actions[kRulesMixed][b] = mixed != kNo   ? one(mixed, TextAction::kKeep)
+                                  : lower != kNo ? two(kSubLatchLower, lower, toLower)
+                                  : upper != kNo ? two(kSubLatchMixed, upper, toUpper)
+                                  : punct != kNo ? shiftPunct
+                                                 : none;
+        // From PUNCT a byte outside punctuation latches to upper and is then taken by its rules,
+        // which end in a definite sub-mode (UPPER where they keep it).
+        TextAction& p = actions[kRulesPunct][b];
+        if (punct != kNo) {
+            p = one(punct, TextAction::kKeep);
+        } else if (u.flags & TextAction::kNoValue) {
+            p = u;
+        } else {
+            p = TextAction{{kSubShiftPunct, u.values[0], u.values[1]}, static_cast<std::uint8_t>(u.count + 1),
+                           u.mode == TextAction::kKeep ? toUpper : u.mode, 0};
+        }
+    }
+    return actions;
+}
+
+// The rules of a sub-mode; the two shift values (never recorded by the encoder) take UPPER's.
+std::size_t rulesOf(TextEncodingMode mode) {
+    switch (mode) {
+        case TextEncodingMode::LOWER: return kRulesLower;
+        case TextEncodingMode::MIXED: return kRulesMixed;
+        case TextEncodingMode::PUNCT: return kRulesPunct;
+        default: return kRulesUpper;
+    }
+}
+
+const TextActions& textActions() {
+    static const TextActions actions = makeTextActions();
+    return actions;
+}
+
+// The latch that replaces the shift of a punctuation-only byte when a run follows.
+TextAction latchToPunctuation(const TextAction& shift, std::size_t rules) {
+    const std::uint8_t punct = shift.values[1], toPunct = modeValue(TextEncodingMode::PUNCT);
+    if (rules == kRulesMixed) return TextAction{{kSubLatchPunct, punct, 0}, 2, toPunct, 0};
+    return TextAction{{kSubLatchMixed, kSubLatchPunct, punct}, 3, toPunct, 0};
+}
+
+bool isPunctuation(std::uint8_t b) { return lookup(kTextPunct, b) != kNo; }
 
 [[noreturn]] void programError(TextEncodingMode mode) {
     const char* reason = mode == TextEncodingMode::LOWER ? "Program error: Text lower submode."
@@ -138,14 +238,14 @@ std::int32_t countText(const EncoderState& s) {
     const std::uint8_t* d = s.barcodeBinaryData->data();
     std::int32_t p = s.barcodeDataPos;
     std::int32_t digits = 0;
-    while (p < end && isText(d[p])) {
-        if (!isDigit(d[p])) {
-            digits = 0;
-        } else if (++digits == kNumericRunMin) {
+    for (; p < end; ++p) {
+        const std::uint8_t c = kByteClass[d[p]];
+        if (!(c & kTextByte)) break;
+        digits = c & kDigitByte ? digits + 1 : 0;
+        if (digits == kNumericRunMin) {
             p -= kNumericRunMin - 1;  // end before the run that numeric compaction takes
             break;
         }
-        ++p;
     }
     return p - s.barcodeDataPos;
 }
@@ -225,95 +325,55 @@ void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLoo
         s.encodingMode = EncodingMode::TEXT;
         s.textEncodingMode = TextEncodingMode::UPPER;
     }
-    std::vector<std::uint8_t> values;
-    values.reserve(static_cast<std::size_t>(count) * 2 + 1);
-    TextEncodingMode mode = s.textEncodingMode;
+    // At most three sub-mode values per byte, one pad, and the slack of a whole action's write.
+    const std::size_t room = 3 * static_cast<std::size_t>(count) + 2;
+    std::array<std::uint8_t, 1024> local;
+    std::unique_ptr<std::uint8_t[]> heap;
+    std::uint8_t* const values = room <= local.size() ? local.data() : (heap = std::make_unique_for_overwrite<std::uint8_t[]>(room)).get();
+    std::uint8_t* out = values;
     const std::int32_t start = s.barcodeDataPos;
+    TextEncodingMode mode = s.textEncodingMode;
+    std::size_t rules = rulesOf(mode);
+    const TextActions& actions = textActions();
+    const TextAction* table = actions[rules].data();
     for (std::int32_t i = 0; i < count; ++i) {
-        s.barcodeDataPos = start + i;  // the byte being encoded, for the punctuation look-ahead
-        const std::uint8_t b = d[i];
-        const std::uint8_t upper = lookup(kTextUpper, b), lower = lookup(kTextLower, b),
-                           mixed = lookup(kTextMixed, b), punct = lookup(kTextPunct, b);
-        // A punctuation character: latch when three more follow, else shift for this one.
-        auto punctuation = [&](std::initializer_list<std::uint8_t> latch) {
+        TextAction a = table[d[i]];
+        if (a.flags != 0) [[unlikely]] {
+            if (a.flags & TextAction::kNoValue) {
+                s.barcodeDataPos = start + i;
+                programError(rules == kRulesLower ? TextEncodingMode::LOWER
+                             : rules == kRulesMixed ? TextEncodingMode::MIXED
+                                                    : TextEncodingMode::UPPER);
+            }
+            // Punctuation only: latch when three more follow in the segment, else shift.
             const std::int32_t remaining = count - 1 - i;
-            if ((lookahead ? lookahead(s, remaining) : countPunctuation(s, remaining)) > 0) {
-                values.insert(values.end(), latch);
-                values.push_back(punct);
-                mode = TextEncodingMode::PUNCT;
+            bool latch = false;
+            if (lookahead) {
+                s.barcodeDataPos = start + i;  // the byte being encoded
+                latch = lookahead(s, remaining) > 0;
             } else {
-                values.push_back(kSubShiftPunct);
-                values.push_back(punct);
+                latch = remaining >= 3 && isPunctuation(d[i + 1]) && isPunctuation(d[i + 2]) && isPunctuation(d[i + 3]);
             }
-        };
-        if (mode == TextEncodingMode::PUNCT) {
-            if (punct != kNo) {
-                values.push_back(punct);
-                continue;
-            }
-            values.push_back(kSubShiftPunct);  // latch back to upper
-            mode = TextEncodingMode::UPPER;
+            if (latch) a = latchToPunctuation(a, rules);
         }
-        switch (mode) {
-            case TextEncodingMode::LOWER:
-                if (lower != kNo) {
-                    values.push_back(lower);
-                } else if (upper != kNo) {
-                    values.push_back(kSubLatchLower);  // shift to upper for one character
-                    values.push_back(upper);
-                } else if (mixed != kNo) {
-                    values.push_back(kSubLatchMixed);
-                    values.push_back(mixed);
-                    mode = TextEncodingMode::MIXED;
-                } else if (punct != kNo) {
-                    punctuation({kSubLatchMixed, kSubLatchPunct});
-                } else {
-                    programError(mode);
-                }
-                break;
-            case TextEncodingMode::MIXED:
-                if (mixed != kNo) {
-                    values.push_back(mixed);
-                } else if (lower != kNo) {
-                    values.push_back(kSubLatchLower);
-                    values.push_back(lower);
-                    mode = TextEncodingMode::LOWER;
-                } else if (upper != kNo) {
-                    values.push_back(kSubLatchMixed);  // latch to upper
-                    values.push_back(upper);
-                    mode = TextEncodingMode::UPPER;
-                } else if (punct != kNo) {
-                    punctuation({kSubLatchPunct});
-                } else {
-                    programError(mode);
-                }
-                break;
-            default:  // UPPER (the shift values are never the recorded sub-mode)
-                if (upper != kNo) {
-                    values.push_back(upper);
-                } else if (lower != kNo) {
-                    values.push_back(kSubLatchLower);
-                    values.push_back(lower);
-                    mode = TextEncodingMode::LOWER;
-                } else if (mixed != kNo) {
-                    values.push_back(kSubLatchMixed);
-                    values.push_back(mixed);
-                    mode = TextEncodingMode::MIXED;
-                } else if (punct != kNo) {
-                    punctuation({kSubLatchMixed, kSubLatchPunct});
-                } else {
-                    programError(TextEncodingMode::UPPER);
-                }
-                break;
+        std::memcpy(out, a.values.data(), a.values.size());
+        out += a.count;
+        // Mostly the sub-mode stays: a branch, so the next byte's look-up need not wait for it.
+        if (a.mode != TextAction::kKeep) [[unlikely]] {
+            mode = static_cast<TextEncodingMode>(a.mode);
+            rules = rulesOf(mode);
+            table = actions[rules].data();
         }
     }
-    if (values.size() % 2 != 0) {
+    if ((out - values) % 2 != 0) {
         // The pad 29 is, in the punctuation sub-mode, the latch to upper: readers continue there.
-        values.push_back(kSubShiftPunct);
+        *out++ = kSubShiftPunct;
         if (mode == TextEncodingMode::PUNCT) mode = TextEncodingMode::UPPER;
     }
-    for (std::size_t i = 0; i < values.size(); i += 2)
-        s.dataCodewords.push_back(30 * values[i] + values[i + 1]);
+    const std::size_t pairs = static_cast<std::size_t>(out - values) / 2, at = s.dataCodewords.size();
+    s.dataCodewords.resize(at + pairs);
+    std::int32_t* codewords = s.dataCodewords.data() + at;
+    for (std::size_t j = 0; j < pairs; ++j) codewords[j] = 30 * values[2 * j] + values[2 * j + 1];
     s.textEncodingMode = mode;
     s.barcodeDataPos = start + count;
 }

@@ -19,60 +19,101 @@ namespace {
 //     t = (d + e[k-1]) mod 929;  e[j] = e[j-1] + t * (929 - a[j]);  e[0] = t * (929 - a[0])
 // and the e[j] are left unreduced: each is a sum of at most k products below 929 * 929, so even
 // at k = 512 it stays below 2^31, and only t needs the modulo. Kept in a window that slides one
-// place per codeword (e[j] at work[i + k - 1 - j] before codeword i), the step is
+// place per codeword, starting as the data (d_i + e[k-1] at work[i] when codeword i comes), the
+// step is
 //     work[i + 1 .. i + k] += t * c[0 .. k - 1]    with c[x] = 929 - a[k - 1 - x],
 // and after the last codeword work[m + j] holds e[k - 1 - j], the order the grid wants.
-// Codewords go in blocks of kLanes: the block's t follow from its own first kLanes entries and
-// each other, then one pass adds all of the block's products to the window, kLanes entries at a time.
+// Codewords go in blocks of kBlock. Within a block, t_s = (x_s + sum over r < s of c[s-1-r] t_r)
+// mod 929 with x_s = work[i + s] before the block; as t_r and x_r + ... agree modulo 929, each
+// t_s is a fixed combination of the x alone (the block's mix), so the block's t do not wait for
+// one another. One pass then adds all of the block's products to the window, kLanes at a time.
 
 constexpr std::size_t kLanes = 4;
+constexpr std::size_t kBlock = 8;
 constexpr std::size_t kMaxData = 928;
 constexpr std::size_t kMaxCorrection = 512;
 
-// c per level, with kLanes zeros before and 2 * kLanes after, so shifted reads need no bounds.
-struct NegatedFactors {
-    std::array<std::array<std::int32_t, kMaxCorrection + 3 * kLanes>, 9> levels{};
-    NegatedFactors() {
+struct LevelFactors {
+    // c with kBlock zeros before and kBlock + kLanes after, so shifted reads need no bounds.
+    std::array<std::int32_t, kBlock + kMaxCorrection + kBlock + kLanes> padded{};
+    // t_s = (sum over j <= s of mix[s][j] * x_j) mod 929.
+    std::array<std::array<std::uint64_t, kBlock>, kBlock> mix{};
+    const std::int32_t* c() const { return padded.data() + kBlock; }
+};
+
+struct AllLevelFactors {
+    std::array<LevelFactors, 9> levels;
+    AllLevelFactors() {
         const auto& tables = StackwrightTables::errorCorrectionTables();
         for (std::size_t l = 0; l < 9; ++l) {
+            LevelFactors& f = levels[l];
             const auto& a = tables[l];
-            for (std::size_t x = 0; x < a.size(); ++x) levels[l][kLanes + x] = 929 - a[a.size() - 1 - x];
+            for (std::size_t x = 0; x < a.size(); ++x) f.padded[kBlock + x] = 929 - a[a.size() - 1 - x];
+            const std::int32_t* c = f.c();
+            for (std::size_t s = 0; s < kBlock; ++s) {
+                f.mix[s][s] = 1;
+                for (std::size_t j = 0; j < s; ++j) {
+                    std::uint64_t sum = 0;
+                    for (std::size_t r = j; r < s; ++r) sum += static_cast<std::uint64_t>(c[s - 1 - r]) * f.mix[r][j];
+                    f.mix[s][j] = sum % 929;
+                }
+            }
         }
     }
 };
 
-const std::int32_t* negatedFactors(std::size_t level) {
-    static const NegatedFactors factors;
-    return factors.levels[level].data() + kLanes;
+const LevelFactors& levelFactors(std::size_t level) {
+    static const AllLevelFactors factors;
+    return factors.levels[level];
 }
 
-// work[p .. p + kLanes - 1] += the products of t[0 .. kLanes - 1] with c, where t[s] meets c at
-// c[p - 1 - s + lane] (relative to the block's first codeword at 0).
+// v mod 929 for v below 2^54: the quotient from a multiply by 2^64 / 929, rounded up.
+std::uint32_t mod929(std::uint64_t v) {
+    constexpr std::uint64_t kInverse = ~std::uint64_t{0} / 929 + 1;
+    const auto q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(v) * kInverse) >> 64);
+    return static_cast<std::uint32_t>(v - q * 929);
+}
+
+// work[0 .. kLanes - 1] += the products of the block's t with c, where t[s] meets c[lane - s].
 #if defined(__SSE2__)
-inline void addProducts(std::int32_t* work, const std::int32_t* c, const std::int32_t (&t)[kLanes]) {
+inline void addProducts(std::int32_t* work, const std::int32_t* c, const __m128i (&t)[kBlock]) {
     // The products fit 16 x 16 bits: multiply-add of 16-bit pairs with zero high halves.
     __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work));
-    for (std::size_t s = 0; s < kLanes; ++s) {
+    for (std::size_t s = 0; s < kBlock; ++s) {
         const __m128i factors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - s));
-        sum = _mm_add_epi32(sum, _mm_madd_epi16(factors, _mm_set1_epi32(t[s])));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(factors, t[s]));
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(work), sum);
 }
 #else
-inline void addProducts(std::int32_t* work, const std::int32_t* c, const std::int32_t (&t)[kLanes]) {
+inline void addProducts(std::int32_t* work, const std::int32_t* c, const std::int32_t (&t)[kBlock]) {
     for (std::ptrdiff_t lane = 0; lane < std::ptrdiff_t{kLanes}; ++lane)
-        for (std::ptrdiff_t s = 0; s < std::ptrdiff_t{kLanes}; ++s) work[lane] += t[s] * c[lane - s];
+        for (std::ptrdiff_t s = 0; s < std::ptrdiff_t{kBlock}; ++s) work[lane] += t[s] * c[lane - s];
 }
 #endif
 
-void divide(const std::int32_t* data, std::size_t m, const std::int32_t* c, std::size_t k, std::int32_t* work) {
-    for (std::size_t i = 0; i < m; i += kLanes) {
-        const std::size_t n = std::min(kLanes, m - i);
-        std::int32_t t[kLanes] = {};
-        for (std::size_t s = 0; s < n; ++s) {
-            std::uint32_t v = static_cast<std::uint32_t>(data[i + s] + work[i + s]);
-            for (std::size_t r = 0; r < s; ++r) v += static_cast<std::uint32_t>(t[r] * c[s - 1 - r]);
-            t[s] = static_cast<std::int32_t>(v % 929);
+// Divides the m codewords at the start of work (followed by k + kBlock + kLanes zeros).
+void divide(std::int32_t* work, std::size_t m, const LevelFactors& f, std::size_t k) {
+    const std::int32_t* c = f.c();
+    for (std::size_t i = 0; i < m; i += kBlock) {
+        const std::size_t n = std::min(kBlock, m - i);
+        std::uint64_t x[kBlock];
+        for (std::size_t s = 0; s < kBlock; ++s) x[s] = static_cast<std::uint32_t>(work[i + s]);
+#if defined(__SSE2__)
+        __m128i t[kBlock];
+#else
+        std::int32_t t[kBlock];
+#endif
+        for (std::size_t s = 0; s < kBlock; ++s) {
+            std::uint64_t v = 0;
+            for (std::size_t j = 0; j <= s; ++j) v += f.mix[s][j] * x[j];
+            // Past the last codeword (a short last block) there is no t.
+            const auto ts = static_cast<std::int32_t>(s < n ? mod929(v) : 0);
+#if defined(__SSE2__)
+            t[s] = _mm_set1_epi32(ts);
+#else
+            t[s] = ts;
+#endif
         }
         // The block's own entries are used up; its products reach k entries past its last codeword.
         for (std::size_t p = n; p < n + k; p += kLanes) addProducts(work + i + p, c + p - 1, t);
@@ -104,12 +145,13 @@ void calculateErrorCorrection(std::span<std::int32_t> grid, ErrorCorrectionLevel
                         "PDF417 Codeword grid must hold its data codewords and the error correction.");
     const std::size_t m = static_cast<std::size_t>(grid[0]);
     // The first codeword is also the count: at most 928 data codewords pass.
-    for (std::size_t i = 0; i < m; ++i)
-        if (grid[i] < 0 || grid[i] > 928) throw Exception("InvalidArgument", "PDF417 Codeword must be 0 to 928.");
-    const std::int32_t* factors = negatedFactors(static_cast<std::size_t>(l));
-    alignas(16) std::int32_t work[kMaxData + kMaxCorrection + 3 * kLanes];
-    std::fill_n(work, m + k + 2 * kLanes, 0);
-    divide(grid.data(), m, factors, k, work);
+    std::uint32_t largest = 0;
+    for (std::size_t i = 0; i < m; ++i) largest = std::max(largest, static_cast<std::uint32_t>(grid[i]));
+    if (largest > 928) throw Exception("InvalidArgument", "PDF417 Codeword must be 0 to 928.");
+    alignas(16) std::int32_t work[kMaxData + kMaxCorrection + kBlock + kLanes];
+    std::copy_n(grid.data(), m, work);
+    std::fill_n(work + m, k + kBlock + kLanes, 0);
+    divide(work, m, levelFactors(static_cast<std::size_t>(l)), k);
     for (std::size_t j = 0; j < k; ++j) grid[m + j] = static_cast<std::int32_t>((929 - work[m + j] % 929) % 929);
 }
 

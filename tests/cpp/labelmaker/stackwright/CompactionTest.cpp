@@ -67,6 +67,52 @@ TEST(StackwrightCompaction, PunctuationLatchAndShift) {
     EXPECT_EQ(s.dataCodewords(), (Codewords{0, 30 * 23 + 24, 30 * 29 + 0, 30 * 0 + 1}));
 }
 
+// A text segment over `text` after codewords that left the given sub-mode.
+Stackwright textSegmentFrom(TextEncodingMode mode, const std::string& text) {
+    Stackwright s;
+    s.setBarcodeBinaryData(std::make_shared<const Bytes>(toBytes(text)));
+    s.setBarcodeDataLength(static_cast<std::int32_t>(text.size()));
+    s.setEncodingMode(EncodingMode::TEXT);
+    s.setTextEncodingMode(mode);
+    return s;
+}
+
+TEST(StackwrightCompaction, TextSegmentGoesOnFromTheSubModeLeft) {
+    using M = TextEncodingMode;
+    struct Case {
+        M from;
+        std::string text;
+        Codewords expected;
+        M after;
+    };
+    const Case cases[] = {
+        {M::LOWER, "aBcd", {27, 32, 119}, M::LOWER},           // 0 | 27 1 (shift) | 2 3 | pad
+        {M::MIXED, "12aB", {32, 810, 811}, M::LOWER},          // 1 2 | 27 0 (latch) | 27 1 (shift)
+        {M::PUNCT, ";A!", {29, 29, 329}, M::UPPER},            // 0 | 29 0 (latch to upper) | 29 10 | pad
+        {M::SHIFT_UPPER, "AB", {1}, M::SHIFT_UPPER},           // taken as upper, and kept
+        {M::SHIFT_PUNCT, "Ab", {27, 59}, M::LOWER},            // 0 | 27 1 | pad
+    };
+    for (const auto& c : cases) {
+        Stackwright s = textSegmentFrom(c.from, c.text);
+        s.encodeTextSegment(static_cast<std::int32_t>(c.text.size()));
+        EXPECT_EQ(s.dataCodewords(), c.expected) << c.text;
+        EXPECT_EQ(s.textEncodingMode(), c.after) << c.text;
+        EXPECT_EQ(s.barcodeDataPos(), static_cast<std::int32_t>(c.text.size()));
+    }
+    // A byte without a text value stops the segment there, with nothing written.
+    Stackwright s = textSegmentFrom(M::LOWER, withByte("ab", 0x80, ""));
+    try {
+        s.encodeTextSegment(3);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.name(), "ApplicationException");
+        EXPECT_EQ(e.reason(), "Program error: Text lower submode.");
+    }
+    EXPECT_EQ(s.barcodeDataPos(), 2);
+    EXPECT_TRUE(s.dataCodewords().empty());
+    EXPECT_EQ(s.textEncodingMode(), M::LOWER);
+}
+
 TEST(StackwrightCompaction, PadInPunctuationLeavesUpperCase) {
     // ABC;<>@ ends in punctuation with an odd count: the pad 29 latches readers to upper case, so
     // the "!!!!!" after the byte shift must latch to punctuation again.
