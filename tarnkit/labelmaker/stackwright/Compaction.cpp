@@ -291,29 +291,37 @@ void encodeNumericSegment(EncoderState& s, std::int32_t count) {
     s.dataCodewords.push_back(kLatchNumeric);
     s.encodingMode = EncodingMode::NUMERIC;
     // Groups of 44 digits; each is the number "1" followed by its digits, written in base 900.
+    // The number is built nine digits at a time in limbs of 900^3 (three codewords each).
+    constexpr std::uint64_t kLimb = 900 * 900 * 900;
     for (std::int32_t start = 0; start < count; start += 44) {
         const std::int32_t len = count - start < 44 ? count - start : 44;
-        std::array<std::uint32_t, 16> limbs{};  // base 900, least significant first
+        std::array<std::uint64_t, 6> limbs{};  // least significant first; 900^18 > 2 x 10^44
         int used = 1;
         limbs[0] = 1;
         for (std::int32_t i = 0; i < len;) {
-            std::uint32_t chunk = 0, scale = 1;
-            for (int k = 0; k < 3 && i < len; ++k, ++i) {
-                chunk = chunk * 10 + (d[start + i] - '0');
+            const std::int32_t take = i == 0 && len % 9 != 0 ? len % 9 : 9;
+            std::uint64_t carry = 0, scale = 1;
+            for (std::int32_t k = 0; k < take; ++k, ++i) {
+                carry = carry * 10 + static_cast<std::uint64_t>(d[start + i] - '0');
                 scale *= 10;
             }
-            std::uint32_t carry = chunk;
             for (int j = 0; j < used; ++j) {
-                const std::uint32_t v = limbs[j] * scale + carry;
-                limbs[j] = v % 900;
-                carry = v / 900;
+                const std::uint64_t v = limbs[j] * scale + carry;  // below 900^3 x 10^9 + 10^9
+                limbs[j] = v % kLimb;
+                carry = v / kLimb;
             }
-            while (carry) {
-                limbs[used++] = carry % 900;
-                carry /= 900;
-            }
+            for (; carry != 0; carry /= kLimb) limbs[used++] = carry % kLimb;
         }
-        for (int j = used - 1; j >= 0; --j) s.dataCodewords.push_back(static_cast<std::int32_t>(limbs[j]));
+        std::array<std::int32_t, 18> digits;  // base 900, least significant first
+        int n = 0;
+        for (int j = 0; j < used; ++j) {
+            const auto limb = static_cast<std::int32_t>(limbs[j]);
+            digits[n++] = limb % 900;
+            digits[n++] = limb / 900 % 900;
+            digits[n++] = limb / (900 * 900);
+        }
+        while (digits[n - 1] == 0) --n;  // the leading 1 keeps the number above zero
+        for (int j = n - 1; j >= 0; --j) s.dataCodewords.push_back(digits[j]);
     }
     s.barcodeDataPos += count;
 }
