@@ -53,4 +53,33 @@ Body assign(const char* name) {
     };
 }
 
+Source arg(const char* name) {
+    return [name = std::string(name)](const Call& c) { return Ref::borrow(c.arg(name.c_str())); };
+}
+
+Source constant(Ref value) {
+    return [value = std::move(value)](const Call&) { return value; };
+}
+
+Source global(const char* name, const char* attribute) {
+    return [name = std::string(name), attribute = std::string(attribute)](const Call& c) {
+        return c.global(name.c_str(), attribute.c_str());
+    };
+}
+
+Body setAttrs(std::initializer_list<std::pair<const char*, Source>> steps) {
+    std::vector<std::pair<std::string, Source>> table(steps.begin(), steps.end());
+    return [table = std::move(table)](const Call& c) {
+        for (const auto& [name, source] : table) setAttr(c[0], name.c_str(), source(c).get());
+        return pyrt::none();
+    };
+}
+
+Body chain(std::initializer_list<Body> steps) {
+    return [steps = std::vector<Body>(steps)](const Call& c) {
+        for (const Body& step : steps) step(c);
+        return pyrt::none();
+    };
+}
+
 }  // namespace pyrt::bodies

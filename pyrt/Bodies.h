@@ -4,8 +4,14 @@
 //   cls.method({"__str__", {{"self"}}, "str"}, pyrt::bodies::notImplemented())
 //   cls.method({"__init__", {{"self"}, {"xdim", "float", Check::Float}, {"ruler", "Optional[IRuler]"}}},
 //              pyrt::bodies::store({"ruler", "xdim"}), {zero, Py_None})
+//   cls.method({"__init__", {{"self"}, {"mem_block", "RfidMemBlockEnum"}}},
+//              pyrt::bodies::setAttrs({{"memory", bodies::arg("mem_block")},
+//                                      {"password_type", bodies::global("RfidPasswordTypeEnum", "NONE")},
+//                                      {"offset_from_start", bodies::constant(pyrt::integer(0))}}))
 
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "pyrt/Function.h"
 
@@ -25,5 +31,20 @@ Body superCall(const char* method, std::initializer_list<const char*> names);
 Body attribute(const char* name, const char* first = nullptr);
 // c[0].<name> = c[1]; returns None: a setter of an instance or class attribute.
 Body assign(const char* name);
+
+// Where one assignment of setAttrs takes its value from, at each call.
+using Source = std::function<Ref(const Call&)>;
+// The argument of that name.
+Source arg(const char* name);
+// One object made when the function is made; for immutable values only (None, 0, 0.0, "", False).
+Source constant(Ref value);
+// <name>.<attribute> of a module-level name, both looked up when the call runs (an enumeration
+// member assigned in a constructor body).
+Source global(const char* name, const char* attribute);
+// self.<name> = <source> for each pair, in the order given; returns None. A constructor's body
+// written as its table of attributes.
+Body setAttrs(std::initializer_list<std::pair<const char*, Source>> steps);
+// Runs the bodies in order and returns None: superCall("__init__", {}) then setAttrs(...).
+Body chain(std::initializer_list<Body> steps);
 
 }  // namespace pyrt::bodies

@@ -23,7 +23,7 @@ Doc& Doc::then(const Section& en, const Section& zh, const Section& tw) {
 
 void Doc::append(const char* heading, const Section& s) {
     if (heading) text_ += std::string("\n") + heading;
-    text_ += std::string("\n@brief ") + s.brief;
+    if (s.brief) text_ += std::string("\n@brief ") + s.brief;
     for (const char* line : s.details) text_ += std::string("\n") + line;
     for (const auto& [name, line] : s.params) text_ += std::string("\n@param ") + name + " " + line;
     if (s.returns) text_ += std::string("\n@return ") + s.returns;

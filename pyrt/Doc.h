@@ -27,7 +27,7 @@ namespace pyrt {
 
 // One language's section.
 struct Section {
-    const char* brief;
+    const char* brief;  // NULL: no "@brief" line (a section of parameter lines only)
     std::vector<const char*> details = {};
     std::vector<std::pair<const char*, const char*>> params = {};
     const char* returns = nullptr;

@@ -63,6 +63,10 @@ bool equal(PyObject* obj, PyObject* other) {
     return check(PyObject_RichCompareBool(obj, other, Py_EQ)) != 0;
 }
 
+bool compare(PyObject* obj, PyObject* other, int op) {
+    return check(PyObject_RichCompareBool(obj, other, op)) != 0;
+}
+
 Ref toStr(PyObject* obj) { return Ref::steal(PyObject_Str(obj)); }
 
 Ref format(PyObject* obj, std::string_view spec) {

@@ -81,6 +81,8 @@ Ref callMethod(PyObject* obj, const char* name, std::initializer_list<PyObject*>
 bool truth(PyObject* obj);
 // obj == other, with the objects' own comparison.
 bool equal(PyObject* obj, PyObject* other);
+// obj < other (op Py_LT), obj > other (Py_GT), ...: the comparison operators.
+bool compare(PyObject* obj, PyObject* other, int op);
 // str(obj)
 Ref toStr(PyObject* obj);
 // format(obj, spec): what an f-string writes for {obj} ("" spec) or {obj:spec}.
