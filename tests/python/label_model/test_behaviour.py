@@ -2,6 +2,8 @@
 and imports in a fresh interpreter."""
 import itertools
 import os
+import pathlib
+import re
 import subprocess
 import sys
 
@@ -479,3 +481,11 @@ def test_each_module_imports_first_in_a_fresh_interpreter(first):
 def test_import_orders(order):
     run = run_fresh("; ".join(f"import Quorvi.LabelMaker.Interfaces.{m}" for m in order))
     assert run.returncode == 0, run.stderr
+
+
+def test_readme_example(capsys):
+    readme = pathlib.Path(__file__).resolve().parents[3] / "README.md"
+    blocks = re.findall(r"```python\n(.*?)```", readme.read_text(), re.S)
+    example = next(b for b in blocks if "APdf417" in b)
+    exec(compile(example, str(readme), "exec"), {})
+    assert capsys.readouterr().out == "PDF417 LEVEL5 Lot 4711 30\n"
