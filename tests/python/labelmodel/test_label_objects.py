@@ -1,11 +1,8 @@
 """What the label-model interface modules do: constructors, clamps, summaries, abstract methods,
 and imports in a fresh interpreter."""
 import itertools
-import os
 import pathlib
 import re
-import subprocess
-import sys
 
 import pytest
 
@@ -32,14 +29,6 @@ class Falsy:
 class Pt:
     def __init__(self, x, y):
         self.x, self.y = x, y
-
-
-@pytest.fixture(autouse=True)
-def fresh_defaults():
-    saved = dict(vars(Defaults))
-    yield
-    for name in ("_printer_resolution", "_ruler", "_alignment", "_rotation", "_cell_size", "_cell_size_rect"):
-        setattr(Defaults, name, saved[name])
 
 
 # --- ILinearSymbol ------------------------------------------------------------------------------
@@ -280,7 +269,7 @@ class TestQR:
         with pytest.raises(TypeError):
             call()
 
-    def test_cell_size_is_the_default_at_construction(self):
+    def test_cell_size_is_the_default_at_construction(self, restore_defaults):
         first = ISquareCode.AQRBarcode(None)
         assert ISquareCode.AQRBarcode(None).cell_size is first.cell_size
         cell = object()
@@ -463,13 +452,8 @@ ALL = ["IPlacement", "Coordinate", "IOrient", "IMatrixSymbol", "Defaults", "ILin
 MINE = ALL[5:]
 
 
-def run_fresh(code):
-    return subprocess.run([sys.executable, "-c", code], env=dict(os.environ), capture_output=True,
-                          text=True, timeout=60)
-
-
 @pytest.mark.parametrize("first", MINE)
-def test_each_module_imports_first_in_a_fresh_interpreter(first):
+def test_each_module_imports_first_in_a_fresh_interpreter(first, run_fresh):
     rest = [m for m in ALL if m != first]
     code = "import importlib\n" + "".join(
         f"importlib.import_module('Quorvi.LabelMaker.Interfaces.{m}')\n" for m in [first] + rest[::-1])
@@ -478,7 +462,7 @@ def test_each_module_imports_first_in_a_fresh_interpreter(first):
 
 
 @pytest.mark.parametrize("order", list(itertools.islice(itertools.permutations(MINE), 0, None, 5000)))
-def test_import_orders(order):
+def test_import_orders(order, run_fresh):
     run = run_fresh("; ".join(f"import Quorvi.LabelMaker.Interfaces.{m}" for m in order))
     assert run.returncode == 0, run.stderr
 
