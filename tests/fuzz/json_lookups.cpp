@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(hasKey == (member != parsed->end()));
     const auto command = parsed->find("Command");
     FUZZ_CHECK(success == (command != parsed->end() && command->is_string() && *command == "Success"));
-    if (member != parsed->end() && member->is_string()) FUZZ_CHECK(value == member->get<std::string>());
+    // "Content" is read only as an object (below); a "Content" text gives "".
+    if (key != "Content" && member != parsed->end() && member->is_string())
+        FUZZ_CHECK(value == member->get<std::string>());
     if (key.find('.') == std::string::npos && member != parsed->end() && member->is_string())
         FUZZ_CHECK(atPath == member->get<std::string>());
 
