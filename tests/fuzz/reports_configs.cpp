@@ -5,6 +5,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tarnkit/messaging/management/Base64.h"
@@ -38,7 +39,15 @@ std::string base64Encode(const std::string& bytes) {
 void base64(FuzzedDataProvider& input) {
     const std::string text = input.ConsumeRemainingBytesAsString();
     FUZZ_CHECK(base64DecodeBytes(base64Encode(text)) == text);
-    if (auto decoded = base64DecodeBytes(text)) FUZZ_CHECK(base64Encode(*decoded) == text);
+    if (auto decoded = base64DecodeBytes(text)) {
+        // The same text again, except that the decoder lets the unused bits of the character
+        // before the padding be anything (RFC 4648 section 3.5 leaves that to the decoder).
+        const std::string again = base64Encode(*decoded);
+        FUZZ_CHECK(again.size() == text.size());
+        const std::size_t padding = text.size() - std::min(text.find('='), text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            FUZZ_CHECK(again[i] == text[i] || (padding > 0 && i + padding + 1 == text.size()));
+    }
     if (auto utf8 = SnyReport::base64Decode(text)) FUZZ_CHECK(isValidUtf8(*utf8));
 }
 
