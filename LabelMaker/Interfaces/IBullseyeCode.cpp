@@ -8,24 +8,25 @@ namespace {
 
 using namespace interfaces;
 
-const Doc kTypeDoc = interfaceDoc(
-    {"Aztec barcode type/formats.",
-     {"- DEFAULT: Uses default error correction level of 23% + 3 codewords",
-      "- FIXED_ERR_CORRECTION: User specified error correction level from 1 to 99",
-      "- COMPACT: Compact format barcode", "- FULL: Full format barcode",
-      "- RUNE: Typically used to encode one byte of data"}},
-    {"Aztec 条码类型/格式。",
-     {"- DEFAULT: 使用默认纠错级别 23% + 3 个码字", "- FIXED_ERR_CORRECTION: 用户指定的纠错级别，1 到 99",
-      "- COMPACT: 紧凑格式条码", "- FULL: 完整格式条码", "- RUNE: 通常用于编码一个字节的数据"}},
-    {"Aztec 條碼類型/格式。",
-     {"- DEFAULT: 使用預設糾錯等級 23% + 3 個碼字", "- FIXED_ERR_CORRECTION: 使用者指定的糾錯等級，1 到 99",
-      "- COMPACT: 緊湊格式條碼", "- FULL: 完整格式條碼", "- RUNE: 通常用於編碼一個位元組的資料"}});
-
-const Doc kAztecDoc = interfaceDoc(
-    {"Base class for Aztec 2D barcode.",
-     {"Allows customization of error correction, type, layers and data content."}},
-    {"Aztec 二维条码的基类。", {"可自定义纠错、类型、层数和数据内容。"}},
-    {"Aztec 二維條碼的基底類別。", {"可自訂糾錯、類型、層數和資料內容。"}});
+const quorvi::Brief kBriefs[] = {
+    {"AztecCodeTypeEnum",
+     {"Aztec barcode type/formats.",
+      {"- DEFAULT: Uses default error correction level of 23% + 3 codewords",
+       "- FIXED_ERR_CORRECTION: User specified error correction level from 1 to 99",
+       "- COMPACT: Compact format barcode", "- FULL: Full format barcode",
+       "- RUNE: Typically used to encode one byte of data"}},
+     {"Aztec 条码类型/格式。",
+      {"- DEFAULT: 使用默认纠错级别 23% + 3 个码字", "- FIXED_ERR_CORRECTION: 用户指定的纠错级别，1 到 99",
+       "- COMPACT: 紧凑格式条码", "- FULL: 完整格式条码", "- RUNE: 通常用于编码一个字节的数据"}},
+     {"Aztec 條碼類型/格式。",
+      {"- DEFAULT: 使用預設糾錯等級 23% + 3 個碼字", "- FIXED_ERR_CORRECTION: 使用者指定的糾錯等級，1 到 99",
+       "- COMPACT: 緊湊格式條碼", "- FULL: 完整格式條碼", "- RUNE: 通常用於編碼一個位元組的資料"}}},
+    {"AAztecBarcode",
+     {"Base class for Aztec 2D barcode.",
+      {"Allows customization of error correction, type, layers and data content."}},
+     {"Aztec 二维条码的基类。", {"可自定义纠错、类型、层数和数据内容。"}},
+     {"Aztec 二維條碼的基底類別。", {"可自訂糾錯、類型、層數和資料內容。"}}},
+};
 
 const Doc kInitDoc({"Initializes an Aztec barcode with optional starting point and data.", {},
                     {{"start", "The starting point of the barcode. Optional."},
@@ -93,11 +94,11 @@ void exec(pyrt::Module& m) {
 
     m.enumeration("AztecCodeTypeEnum",
                   {{"DEFAULT", 0}, {"FIXED_ERR_CORRECTION", 1}, {"COMPACT", 2}, {"FULL", 3}, {"RUNE", 4}},
-                  kTypeDoc.c_str());
+                  briefDoc(kBriefs, "AztecCodeTypeEnum").c_str());
 
     m.define(m.cls("AAztecBarcode")
                  .bases({"ABarcode2D", "ISquareCell"})
-                 .doc(kAztecDoc)
+                 .doc(briefDoc(kBriefs, "AAztecBarcode").c_str())
                  .fields({{"cell_size", "ICellSquare"}, {"type", "AztecCodeTypeEnum"}, {"layers", "int"},
                           {"fixed_err_correction", "int"}, {"start", "IPoint"}, {"data", "str"}})
                  .method({"__init__",

@@ -8,6 +8,29 @@ namespace {
 
 using namespace interfaces;
 
+const quorvi::Brief kBriefs[] = {
+    {"IBarcodeType1D",
+     {"A protocol defining the interface for BarcodeType1D classes."},
+     {"定义 BarcodeType1D 类接口的协议。"},
+     {"定義 BarcodeType1D 類別介面的協定。"}},
+    {"IBarcodeItem",
+     {"Specify barcode content and position on plane where barcode starts."},
+     {"指定条码内容以及条码在平面上的起始位置。"},
+     {"指定條碼內容以及條碼在平面上的起始位置。"}},
+    {"ABarcodeItem", {"Base class for ABarcodeItem barcode."}, {"ABarcodeItem 条码的基类。"}, {"ABarcodeItem 條碼的基底類別。"}},
+    {"IBarWidths", {"Sets the Narrow/Wide bar widths."}, {"设置窄条/宽条的宽度。"}, {"設定窄條/寬條的寬度。"}},
+    {"ABarWidths", {"Base class for ABarWidths."}, {"ABarWidths 的基类。"}, {"ABarWidths 的基底類別。"}},
+    {"ILinearSymbolProperties",
+     {"A protocol defining the interface for Barcode1D classes."},
+     {"定义 Barcode1D 类接口的协议。"},
+     {"定義 Barcode1D 類別介面的協定。"}},
+    {"ILinearSymbol",
+     {"A protocol defining the interface for Barcode1D classes."},
+     {"定义 Barcode1D 类接口的协议。"},
+     {"定義 Barcode1D 類別介面的協定。"}},
+    {"ABarcode1D", {"Base class for ABarcode1D barcode."}, {"ABarcode1D 条码的基类。"}, {"ABarcode1D 條碼的基底類別。"}},
+};
+
 constexpr const char* kTypeBrief = "Barcodes types for 1D barcodes.";
 const Doc kTypeDoc({kTypeBrief,
                     {"- NOT_DEFINED: Not defined", "- CODE93: Code93", "- CODE39: Code39", "- CODE128: Code128",
@@ -19,16 +42,6 @@ const Doc kTypeDoc({kTypeBrief,
                     {"- NOT_DEFINED: 未定義", "- CODE93: Code93", "- CODE39: Code39", "- CODE128: Code128",
                      "- EAN13: EAN13", "- EAN8: EAN8", "- UPCA: UPCA", "- I2OF5: I2of5", "- CODABAR: CODABAR"}},
                    {.lead = kTypeBrief});
-
-const Doc kTypeProtocolDoc = interfaceDoc(
-    {"A protocol defining the interface for BarcodeType1D classes."},
-    {"定义 BarcodeType1D 类接口的协议。"}, {"定義 BarcodeType1D 類別介面的協定。"});
-const Doc kItemProtocolDoc = interfaceDoc(
-    {"Specify barcode content and position on plane where barcode starts."},
-    {"指定条码内容以及条码在平面上的起始位置。"}, {"指定條碼內容以及條碼在平面上的起始位置。"});
-const Doc kABarcodeItemDoc = interfaceDoc(
-    {"Base class for ABarcodeItem barcode."}, {"ABarcodeItem 条码的基类。"},
-    {"ABarcodeItem 條碼的基底類別。"});
 
 constexpr const char* kItemInitBrief = "Initializes a BarcodeItem with optional starting point, data, and height.";
 const Doc kItemInitDoc({nullptr, {},
@@ -42,17 +55,6 @@ const Doc kItemInitDoc({nullptr, {},
                         {{"start", "條碼的起始點。可選。"}, {"data", "條碼中編碼的資料。可選。"},
                          {"height", "條碼的高度。可選。"}}},
                        {.lead = kItemInitBrief});
-
-const Doc kBarWidthsProtocolDoc = interfaceDoc(
-    {"Sets the Narrow/Wide bar widths."}, {"设置窄条/宽条的宽度。"}, {"設定窄條/寬條的寬度。"});
-const Doc kABarWidthsDoc = interfaceDoc(
-    {"Base class for ABarWidths."}, {"ABarWidths 的基类。"}, {"ABarWidths 的基底類別。"});
-const Doc kSymbolProtocolDoc = interfaceDoc(
-    {"A protocol defining the interface for Barcode1D classes."},
-    {"定义 Barcode1D 类接口的协议。"}, {"定義 Barcode1D 類別介面的協定。"});
-const Doc kABarcode1DDoc = interfaceDoc(
-    {"Base class for ABarcode1D barcode."}, {"ABarcode1D 条码的基类。"},
-    {"ABarcode1D 條碼的基底類別。"});
 
 // An item without a start or without data stays empty: no attribute at all.
 Ref barcodeItemInit(const Call& c) {
@@ -101,13 +103,14 @@ void exec(pyrt::Module& m) {
                   {{"NOT_DEFINED", 0}, {"CODE93", 1}, {"CODE39", 2}, {"CODE128", 3}, {"EAN13", 4}, {"EAN8", 5},
                    {"UPCA", 6}, {"I2OF5", 7}, {"CODABAR", 8}},
                   kTypeDoc.c_str());
-    m.protocol("IBarcodeType1D", {"Protocol"}, {{"barcode_type", "BarcodeTypeEnum1D"}}, kTypeProtocolDoc.c_str());
+    m.protocol("IBarcodeType1D", {"Protocol"}, {{"barcode_type", "BarcodeTypeEnum1D"}},
+               briefDoc(kBriefs, "IBarcodeType1D").c_str());
     m.protocol("IBarcodeItem", {"Protocol"}, {{"start", "IPoint"}, {"height", "float"}, {"data", "str"}},
-               kItemProtocolDoc.c_str());
+               briefDoc(kBriefs, "IBarcodeItem").c_str());
 
     m.define(m.cls("ABarcodeItem")
                  .bases({"IBarcodeItem"})
-                 .doc(kABarcodeItemDoc)
+                 .doc(briefDoc(kBriefs, "ABarcodeItem").c_str())
                  .method({"__init__", {{"self"}, {"start", "IPoint"}, {"data", "str", Check::Str}}},
                          bodies::setAttrs({{"start", bodies::arg("start")},
                                            {"data", bodies::arg("data")},
@@ -131,10 +134,10 @@ void exec(pyrt::Module& m) {
                               fromCoordinates, {Py_None}));
 
     m.protocol("IBarWidths", {"Protocol"}, {{"ruler", "IRuler"}, {"narrow_bar", "float"}, {"wide_bar", "float"}},
-               kBarWidthsProtocolDoc.c_str());
+               briefDoc(kBriefs, "IBarWidths").c_str());
     m.define(m.cls("ABarWidths")
                  .bases({"IBarWidths"})
-                 .doc(kABarWidthsDoc)
+                 .doc(briefDoc(kBriefs, "ABarWidths").c_str())
                  .method({"__init__",
                           {{"self"}, {"narrow_bar", "float", Check::Float}, {"wide_bar", "float", Check::Float}}},
                          bodies::setAttrs({{"ruler", bodies::constant(pyrt::none())},
@@ -143,16 +146,16 @@ void exec(pyrt::Module& m) {
 
     m.protocol("ILinearSymbolProperties", {"IRotation", "IBarcodeType1D", "Protocol"},
                {{"ruler", "IRuler"}, {"bar_widths", "IBarWidths"}, {"print_human_readable", "bool"}},
-               kSymbolProtocolDoc.c_str());
+               briefDoc(kBriefs, "ILinearSymbolProperties").c_str());
     m.define(m.cls("ILinearSymbol")
                  .bases({"ILinearSymbolProperties", "Protocol"})
-                 .doc(kSymbolProtocolDoc)
+                 .doc(briefDoc(kBriefs, "ILinearSymbol").c_str())
                  .fields({{"barcodes", "List[IBarcodeItem]"}})
                  .method({"__str__", {{"self"}}, "str"}, bodies::none()));
 
     m.define(m.cls("ABarcode1D")
                  .bases({"ILinearSymbol"})
-                 .doc(kABarcode1DDoc)
+                 .doc(briefDoc(kBriefs, "ABarcode1D").c_str())
                  .method({"__init__", {{"self"}, {"barcode_item", "Optional[IBarcodeItem]"}}},
                          bodies::chain({setBarcodes,
                                         bodies::setAttrs(

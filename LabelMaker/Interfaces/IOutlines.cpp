@@ -7,28 +7,28 @@ namespace {
 
 using namespace interfaces;
 
-const Doc kLineDoc = interfaceDoc(
-    {"A protocol defining the interface for Line classes.",
-     {"This protocol outlines the required properties for any class implementing",
-      "a Line, including start and end points, line thickness, and an optional ruler."}},
-    {"定义线条类接口的协议。", {"此协议列出实现线条的任何类所需的属性，", "包括起点和终点、线宽以及可选的标尺。"}},
-    {"定義線條類別介面的協定。", {"此協定列出實作線條的任何類別所需的屬性，", "包括起點和終點、線寬以及可選的尺規。"}});
-
-const Doc kBoxDoc = interfaceDoc(
-    {"A protocol defining the interface for Box classes.",
-     {"This protocol outlines the required properties for any class implementing",
-      "a Box, including start and end points, line thickness, corner rounding, and an optional ruler."}},
-    {"定义方框类接口的协议。",
-     {"此协议列出实现方框的任何类所需的属性，", "包括起点和终点、线宽、圆角以及可选的标尺。"}},
-    {"定義方框類別介面的協定。",
-     {"此協定列出實作方框的任何類別所需的屬性，", "包括起點和終點、線寬、圓角以及可選的尺規。"}});
-
-const Doc kALineDoc = interfaceDoc(
-    {"Base class for ALine.",
-     {"This class provides a basic implementation of a Line, with attributes for start and end points,",
-      "line thickness, and an optional ruler."}},
-    {"ALine 的基类。", {"此类提供线条的基本实现，具有起点和终点、", "线宽以及可选标尺等属性。"}},
-    {"ALine 的基底類別。", {"此類別提供線條的基本實作，具有起點和終點、", "線寬以及可選尺規等屬性。"}});
+const quorvi::Brief kBriefs[] = {
+    {"ILine",
+     {"A protocol defining the interface for Line classes.",
+      {"This protocol outlines the required properties for any class implementing",
+       "a Line, including start and end points, line thickness, and an optional ruler."}},
+     {"定义线条类接口的协议。", {"此协议列出实现线条的任何类所需的属性，", "包括起点和终点、线宽以及可选的标尺。"}},
+     {"定義線條類別介面的協定。", {"此協定列出實作線條的任何類別所需的屬性，", "包括起點和終點、線寬以及可選的尺規。"}}},
+    {"IBox",
+     {"A protocol defining the interface for Box classes.",
+      {"This protocol outlines the required properties for any class implementing",
+       "a Box, including start and end points, line thickness, corner rounding, and an optional ruler."}},
+     {"定义方框类接口的协议。",
+      {"此协议列出实现方框的任何类所需的属性，", "包括起点和终点、线宽、圆角以及可选的标尺。"}},
+     {"定義方框類別介面的協定。",
+      {"此協定列出實作方框的任何類別所需的屬性，", "包括起點和終點、線寬、圓角以及可選的尺規。"}}},
+    {"ALine",
+     {"Base class for ALine.",
+      {"This class provides a basic implementation of a Line, with attributes for start and end points,",
+       "line thickness, and an optional ruler."}},
+     {"ALine 的基类。", {"此类提供线条的基本实现，具有起点和终点、", "线宽以及可选标尺等属性。"}},
+     {"ALine 的基底類別。", {"此類別提供線條的基本實作，具有起點和終點、", "線寬以及可選尺規等屬性。"}}},
+};
 
 const Doc kInitDoc({"Initializes a Line with a start point, end point, and line thickness.",
                     {"This constructor sets the start and end points, line thickness, and initializes the ruler to "
@@ -66,15 +66,15 @@ void exec(pyrt::Module& m) {
 
     m.protocol("ILine", {"Protocol"},
                {{"ruler", "Optional[IRuler]"}, {"start", "IPoint"}, {"end", "IPoint"}, {"line_thickness", "float"}},
-               kLineDoc.c_str());
+               briefDoc(kBriefs, "ILine").c_str());
     m.protocol("IBox", {"Protocol"},
                {{"ruler", "Optional[IRuler]"}, {"start", "IPoint"}, {"end", "IPoint"}, {"line_thickness", "float"},
                 {"corner_rounding", "float"}},
-               kBoxDoc.c_str());
+               briefDoc(kBriefs, "IBox").c_str());
 
     m.define(m.cls("ALine")
                  .bases({"ILine"})
-                 .doc(kALineDoc)
+                 .doc(briefDoc(kBriefs, "ALine").c_str())
                  .method({"__init__",
                           {{"self"}, {"start", "IPoint"}, {"end", "IPoint"}, {"line_thickness", "float", Check::Float}},
                           nullptr, Check::Any, kInitDoc.c_str()},

@@ -8,8 +8,10 @@ namespace {
 
 using namespace interfaces;
 
-const Doc kSheetDoc({"Label is the container for other objects that are printed."}, {"标签是其他待打印对象的容器。"},
-                    {"標籤是其他待列印物件的容器。"}, {.group = "Interface"});
+const quorvi::Brief kBriefs[] = {
+    {"IPrintSheet", {"Label is the container for other objects that are printed."}, {"标签是其他待打印对象的容器。"},
+     {"標籤是其他待列印物件的容器。"}},
+};
 
 const Doc kAddObjectDoc({"Add object that can be converted to printer language syntax.", {},
                          {{"add_object", "The object to add."}}},
@@ -43,7 +45,7 @@ void exec(pyrt::Module& m) {
 
     m.define(m.cls("IPrintSheet")
                  .bases({"Protocol"})
-                 .doc(kSheetDoc)
+                 .doc(briefDoc(kBriefs, "IPrintSheet").c_str())
                  .fields({{"name", "str"}})
                  .abstractMethod({"add_object", {{"self"}, {"add_object", "object"}}, "None", Check::Any,
                                   kAddObjectDoc.c_str()},

@@ -7,19 +7,20 @@ namespace {
 
 using namespace interfaces;
 
-const Doc kLevelDoc = interfaceDoc(
-    {"Error correction levels for PDF417 barcodes.",
-     {"Levels range from LEVEL0 to LEVEL8; a higher level gives the printed barcode more redundancy "
-      "and more resistance to damage."}},
-    {"PDF417 条码的纠错级别。", {"级别从 LEVEL0 到 LEVEL8；级别越高，打印的条码冗余越多，越耐损坏。"}},
-    {"PDF417 條碼的糾錯等級。", {"等級從 LEVEL0 到 LEVEL8；等級越高，列印的條碼冗餘越多，越耐損壞。"}});
-
-const Doc kPdf417Doc = interfaceDoc(
-    {"Base class for PDF417 barcode.",
-     {"Holds the starting point, data, cell size, error correction level and the numbers of rows and "
-      "columns."}},
-    {"PDF417 条码的基类。", {"包含起始点、数据、模块尺寸、纠错级别以及行数和列数。"}},
-    {"PDF417 條碼的基底類別。", {"包含起始點、資料、模組尺寸、糾錯等級以及列數和欄數。"}});
+const quorvi::Brief kBriefs[] = {
+    {"Pdf417ErrCorrectionEnum",
+     {"Error correction levels for PDF417 barcodes.",
+      {"Levels range from LEVEL0 to LEVEL8; a higher level gives the printed barcode more redundancy "
+       "and more resistance to damage."}},
+     {"PDF417 条码的纠错级别。", {"级别从 LEVEL0 到 LEVEL8；级别越高，打印的条码冗余越多，越耐损坏。"}},
+     {"PDF417 條碼的糾錯等級。", {"等級從 LEVEL0 到 LEVEL8；等級越高，列印的條碼冗餘越多，越耐損壞。"}}},
+    {"APdf417",
+     {"Base class for PDF417 barcode.",
+      {"Holds the starting point, data, cell size, error correction level and the numbers of rows and "
+       "columns."}},
+     {"PDF417 条码的基类。", {"包含起始点、数据、模块尺寸、纠错级别以及行数和列数。"}},
+     {"PDF417 條碼的基底類別。", {"包含起始點、資料、模組尺寸、糾錯等級以及列數和欄數。"}}},
+};
 
 const Doc kInitDoc({"Initializes a PDF417 barcode with a start point and data.",
                     {"Sets default values for cell size, error correction level, rows and columns."},
@@ -63,11 +64,11 @@ void exec(pyrt::Module& m) {
     m.enumeration("Pdf417ErrCorrectionEnum",
                   {{"LEVEL0", 0}, {"LEVEL1", 1}, {"LEVEL2", 2}, {"LEVEL3", 3}, {"LEVEL4", 4}, {"LEVEL5", 5},
                    {"LEVEL6", 6}, {"LEVEL7", 7}, {"LEVEL8", 8}},
-                  kLevelDoc.c_str());
+                  briefDoc(kBriefs, "Pdf417ErrCorrectionEnum").c_str());
 
     m.define(m.cls("APdf417")
                  .bases({"ABarcode2D", "IRectangleCell"})
-                 .doc(kPdf417Doc)
+                 .doc(briefDoc(kBriefs, "APdf417").c_str())
                  .fields({{"start", "IPoint"}, {"data", "str"}, {"cell_size", "ICellRect"},
                           {"error_correction", "Pdf417ErrCorrectionEnum"}, {"rows", "int"}, {"columns", "int"}})
                  .method({"__init__", {{"self"}, {"start", "IPoint"}, {"data", "str", Check::Str}}, nullptr, Check::Any,

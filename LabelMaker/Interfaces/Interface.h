@@ -14,6 +14,7 @@ using pyrt::Call;
 using pyrt::Check;
 using pyrt::Doc;
 using pyrt::Ref;
+using quorvi::briefDoc;
 using quorvi::interfaceDoc;
 namespace bodies = pyrt::bodies;
 
