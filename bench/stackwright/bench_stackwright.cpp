@@ -1,17 +1,20 @@
 // Stackwright against libzint in one process, on the same inputs and symbol sizes.
 //
-// Per input and configuration three benchmarks run, their repetitions shuffled together so that
+// Per input and configuration four benchmarks run, their repetitions shuffled together so that
 // a busy machine slows all of them alike:
 //   stackwright_matrix  encode and build the module matrix
 //   stackwright_image   encode, build the matrix and the pixel image
 //   zint_matrix         libzint encoding the same bytes into its module rows, with the level and
 //                       column count of Stackwright's symbol
+//   image_copy          a copy of the finished pixel image, the floor of what the image step adds
 // Configurations: "l2c10" (level 2, 10 data columns) and "default" (the encoder's initial
 // settings: automatic level, 3 default columns). At the end one line per input and configuration
-// gives, from the medians, Stackwright's throughput over zint's and the cost of the image over the
-// cost of the matrix. Defaults: 9 repetitions of 0.05 s each; any --benchmark_* flag overrides.
+// gives, from the medians, Stackwright's throughput over zint's, the cost of the image over the
+// cost of the matrix, and what the image adds to the matrix over the cost of the copy.
+// Defaults: 9 repetitions of 0.05 s each; any --benchmark_* flag overrides.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <zint.h>
 
 #include <cstdio>
@@ -85,6 +88,18 @@ void stackwright(benchmark::State& state, const Config* config, const Input* inp
     state.SetItemsProcessed(state.iterations());
 }
 
+// The floor of the image step: a plain copy of an image of the same size.
+void imageCopy(benchmark::State& state, const Config* config, const Input* input) {
+    tarnkit::Stackwright encoder = configured(*config);
+    encoder.encodeWithBinaryData(input->data);
+    const tarnkit::PixelImage image = encoder.convertBarcodeMatrixToPixels();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> copy(image.pixels);
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void zintMatrix(benchmark::State& state, const Config* config, const Input* input) {
     tarnkit::Stackwright reference = configured(*config);
     reference.encodeWithBinaryData(input->data);
@@ -108,6 +123,9 @@ void zintMatrix(benchmark::State& state, const Config* config, const Input* inpu
 // Console output, then the ratios of the medians per configuration and input.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
@@ -124,15 +142,17 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-20s %14s %14s %14s %10s %12s\n", "config/input", "stackwright/s", "zint/s",
-                    "image/s", "vs zint", "image/matrix");
+        std::printf("\n%-20s %14s %14s %14s %10s %13s %12s\n", "config/input", "stackwright/s", "zint/s",
+                    "image/s", "vs zint", "image/matrix", "pixels/copy");
         for (const auto& [key, times] : seconds_) {
             const auto matrix = times.find("stackwright_matrix"), zint = times.find("zint_matrix"),
-                       image = times.find("stackwright_image");
-            if (matrix == times.end() || zint == times.end() || image == times.end()) continue;
-            std::printf("%-20s %14.0f %14.0f %14.0f %9.2fx %11.2fx\n", key.c_str(), 1 / matrix->second,
+                       image = times.find("stackwright_image"), copy = times.find("image_copy");
+            if (matrix == times.end() || zint == times.end() || image == times.end() || copy == times.end())
+                continue;
+            // pixels/copy: what the image adds to the matrix, over a copy of the finished image.
+            std::printf("%-20s %14.0f %14.0f %14.0f %9.2fx %12.2fx %11.2fx\n", key.c_str(), 1 / matrix->second,
                         1 / zint->second, 1 / image->second, zint->second / matrix->second,
-                        image->second / matrix->second);
+                        image->second / matrix->second, (image->second - matrix->second) / copy->second);
         }
     }
 
@@ -149,6 +169,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("stackwright_matrix" + tail).c_str(), stackwright<false>, &config, &input);
             benchmark::RegisterBenchmark(("zint_matrix" + tail).c_str(), zintMatrix, &config, &input);
             benchmark::RegisterBenchmark(("stackwright_image" + tail).c_str(), stackwright<true>, &config, &input);
+            benchmark::RegisterBenchmark(("image_copy" + tail).c_str(), imageCopy, &config, &input);
         }
     }
     // Interleaved repetitions unless the caller chooses otherwise.
