@@ -14,6 +14,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "tarnkit/support/Wait.h"
+
 namespace tarnkit {
 
 namespace {
@@ -120,6 +122,63 @@ public:
             pollfd p{fd, POLLIN, 0};
             ::poll(&p, 1, kWaitSliceMs);
         }
+    }
+
+    Readiness waitForBytes(Clock::TimePoint deadline, int wakeFd, std::uint64_t& events) {
+        while (true) {
+            pollfd watched[2] = {{-1, 0, 0}, {wakeFd, POLLIN, 0}};
+            {
+                std::lock_guard lock(mutex_);
+                if (!pushback_.empty()) return Readiness::Bytes;
+                // A peer that ended the connection is noticed below, once its last bytes are read.
+                if (readShut_ || atEnd_ || state_ == State::Failed || state_ == State::Closed) {
+                    return Readiness::Ended;
+                }
+                if (state_ == State::Connecting) {
+                    events |= progressLocked(0);
+                    if (state_ != State::Connecting) continue;
+                    watched[0] = {fd_, POLLOUT, 0};
+                } else if (state_ == State::Open) {
+                    watched[0] = {fd_, POLLIN | POLLRDHUP, 0};
+                }
+                // Idle (never opened): only the wake descriptor and the deadline can end the wait.
+            }
+            // Outside the lock: the socket stays open while this connection lives, and a close
+            // from another thread shuts it down, which wakes the poll.
+            if (pollUntil(watched, 2, deadline) == 0) return Readiness::TimedOut;
+            if (watched[1].revents != 0) return Readiness::Woken;
+            if (watched[0].events == POLLOUT || watched[0].revents == 0) continue;
+            std::lock_guard lock(mutex_);
+            if (state_ != State::Open || readShut_ || !pushback_.empty()) continue;
+            char probe;
+            ssize_t n = ::recv(fd_, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) return Readiness::Bytes;
+            if (n == 0) {
+                // Every byte has been read: what a read would find now is the end.
+                peerEnded_ = true;
+                atEnd_ = true;
+                return Readiness::Ended;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                events |= fail(errorText(errno));
+                return Readiness::Ended;
+            }
+        }
+    }
+
+    bool hasEnded(std::uint64_t& events) {
+        std::lock_guard lock(mutex_);
+        if (readShut_ || writeShut_) return false;
+        if (state_ == State::Failed || atEnd_ || peerEnded_) return true;
+        if (state_ != State::Open) return false;
+        pollfd p{fd_, POLLRDHUP, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        if (p.revents & POLLERR) {
+            events |= failFromSocket();
+            return true;
+        }
+        if (p.revents & (POLLRDHUP | POLLHUP)) peerEnded_ = true;
+        return peerEnded_;
     }
 
     void unread(const std::uint8_t* bytes, std::size_t length) {
@@ -252,6 +311,7 @@ private:
     std::optional<std::string> error_;
     std::string pushback_;
     bool atEnd_ = false;
+    bool peerEnded_ = false;  // the peer ended the connection (bytes may still be unread)
     bool readShut_ = false;
     bool writeShut_ = false;
 };
@@ -294,6 +354,20 @@ long InputStream::read(std::uint8_t* buffer, std::size_t maxLength) {
     long n = connection_->read(buffer, maxLength, events);
     report(events);
     return n;
+}
+
+Readiness InputStream::waitForBytes(Clock::TimePoint deadline, int wakeFd) {
+    std::uint64_t events = kNoEvent;
+    Readiness readiness = connection_->waitForBytes(deadline, wakeFd, events);
+    report(events);
+    return readiness;
+}
+
+bool InputStream::hasEnded() {
+    std::uint64_t events = kNoEvent;
+    bool ended = connection_->hasEnded(events);
+    report(events);
+    return ended;
 }
 
 void InputStream::unread(const std::uint8_t* bytes, std::size_t length) {

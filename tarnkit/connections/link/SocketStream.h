@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "tarnkit/support/Clock.h"
+
 namespace tarnkit {
 
 class SocketConnection;
@@ -53,9 +55,26 @@ private:
     Delegate delegate_;
 };
 
+// Why a wait for bytes ended.
+enum class Readiness {
+    Bytes,     // a read returns bytes at once
+    Ended,     // the stream is over: end of stream, an error, or closed here
+    Woken,     // the wake descriptor polled readable
+    TimedOut,  // the deadline passed
+};
+
 class InputStream : public SocketStream {
 public:
     explicit InputStream(std::shared_ptr<SocketConnection> connection);
+
+    // Sleeps until bytes can be read, the stream is over, `wakeFd` polls readable (-1: none) or
+    // the library clock reaches the deadline; the thread is not woken otherwise. A connect in
+    // progress is carried on meanwhile.
+    Readiness waitForBytes(Clock::TimePoint deadline, int wakeFd = -1);
+    // True once the connection is lost: the peer ended it (end of stream, reset) or a read,
+    // write or connect failed. Bytes that arrived before the end may still be read. A stream
+    // closed here is not lost.
+    bool hasEnded();
 
     // True when a read would return at once with bytes or with the end of the stream.
     bool hasBytesAvailable();

@@ -10,6 +10,7 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"
+#include "tarnkit/support/Wait.h"
 
 namespace tarnkit {
 namespace {
@@ -20,7 +21,24 @@ double millisecondsSince(Clock::TimePoint start) {
     return std::chrono::duration<double, std::milli>(clockNow() - start).count();
 }
 
-bool hasBytes(const std::shared_ptr<InputStream>& in) { return in && in->hasBytesAvailable(); }
+// The moment `ms` milliseconds of the library clock after start (very long waits are capped).
+Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms) {
+    constexpr double kLongest = 1e12;  // about 30 years
+    ms = std::min(std::max(ms, -kLongest), kLongest);
+    return start + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+// Sleeps until bytes arrive, the stream is over, the wake descriptor fires or the deadline.
+Readiness waitForBytes(const std::shared_ptr<InputStream>& in, Clock::TimePoint deadline, int wakeFd = -1) {
+    if (in) return in->waitForBytes(deadline, wakeFd);
+    // No stream: nothing can arrive.
+    if (wakeFd >= 0) {
+        return pauseOrWake(deadline - clockNow(), wakeFd) ? Readiness::Woken : Readiness::TimedOut;
+    }
+    auto left = deadline - clockNow();
+    if (left > Clock::Duration::zero()) pauseFor(left);
+    return Readiness::TimedOut;
+}
 
 }  // namespace
 
@@ -177,29 +195,29 @@ std::optional<Bytes> TcpComm::read() {
 
 void TcpComm::waitForDataWithTimeout(double timeoutMs) {
     auto start = clockNow();
-    auto in = inputStream();
-    if (hasBytes(in)) return;
-    while (true) {
-        if (millisecondsSince(start) > timeoutMs) {
-            log::line("Timed out waiting for data.");
-            return;
-        }
-        pauseFor(1ms);
-        if (hasBytes(in)) return;
-    }
+    // A stream that is over returns at once too: its end is what a read finds.
+    Readiness readiness = waitForBytes(inputStream(), deadlineAfter(start, timeoutMs));
+    if (readiness == Readiness::TimedOut) log::line("Timed out waiting for data.");
 }
 
 std::optional<Bytes> TcpComm::writeAndWaitForResponseJson(
     const std::optional<Bytes>&, double, double responseEndTimeOut,
     const std::optional<std::string>& completionToken) {
-    pauseFor(500ms);
+    return readJsonWindow(responseEndTimeOut, completionToken, -1).bytes;
+}
+
+TcpComm::JsonWindow TcpComm::readJsonWindow(double responseEndTimeOut,
+                                            const std::optional<std::string>& completionToken, int wakeFd) {
+    if (pauseOrWake(500ms, wakeFd)) return {};
     auto in = inputStream();
     Bytes collected;
     auto start = clockNow();
+    auto deadline = deadlineAfter(start, responseEndTimeOut);
     std::vector<std::uint8_t> buffer(20000);
     const bool haveToken = completionToken && !completionToken->empty();
     while (true) {
-        if (hasBytes(in)) {
+        Readiness readiness = waitForBytes(in, deadline, wakeFd);
+        if (readiness == Readiness::Bytes) {
             long n = in->read(buffer.data(), buffer.size());
             if (n >= 1) {
                 collected.insert(collected.end(), buffer.begin(), buffer.begin() + n);
@@ -209,16 +227,14 @@ std::optional<Bytes> TcpComm::writeAndWaitForResponseJson(
                 if (haveToken &&
                     std::search(collected.begin(), collected.end(), completionToken->begin(),
                                 completionToken->end()) != collected.end()) {
-                    return collected;
+                    return {std::move(collected), false};
                 }
             }
+            if (millisecondsSince(start) <= responseEndTimeOut) continue;
         }
-        if (millisecondsSince(start) > responseEndTimeOut) {
-            // Bytes of a frame whose end has not arrived yet stay for the next window.
-            if (in && !collected.empty()) in->unread(collected.data(), collected.size());
-            return std::nullopt;
-        }
-        pauseFor(1ms);
+        // Bytes of a frame whose end has not arrived yet stay for the next read.
+        if (in && !collected.empty()) in->unread(collected.data(), collected.size());
+        return {std::nullopt, readiness == Readiness::Ended};
     }
 }
 
@@ -231,20 +247,21 @@ std::optional<Bytes> TcpComm::writeAndWaitForResponse(
     auto start = clockNow();
     waitForDataWithTimeout(responseStartTimeOut);
     auto in = inputStream();
+    auto deadline = deadlineAfter(start, responseEndTimeOut);
     std::uint8_t buffer[1024];
     while (true) {
-        if (hasBytes(in)) {
+        // A stream that is over ends the wait at once: no token can arrive any more.
+        Readiness readiness = waitForBytes(in, deadline);
+        if (readiness == Readiness::Bytes) {
             long n = in->read(buffer, sizeof buffer);
             if (n >= 1) {
                 collected.insert(collected.end(), buffer, buffer + n);
                 if (responseComplete(collected, completionToken)) return collected;
             }
+            if (millisecondsSince(start) <= responseEndTimeOut) continue;
         }
-        if (millisecondsSince(start) > responseEndTimeOut) {
-            log::line("Response timeout.");
-            return std::nullopt;
-        }
-        pauseFor(1ms);
+        log::line("Response timeout.");
+        return std::nullopt;
     }
 }
 
@@ -291,6 +308,11 @@ void TcpComm::sendPrintString(const std::string& host, const std::optional<Bytes
     } catch (const std::exception& e) {
         log::line(std::string("Exception: ") + e.what());
     }
+}
+
+bool TcpComm::linkLost() const {
+    auto in = inputStream();
+    return in && in->hasEnded();
 }
 
 std::shared_ptr<InputStream> TcpComm::inputStream() const {

@@ -51,6 +51,15 @@ public:
                                                      double responseStartTimeOut,
                                                      double responseEndTimeOut,
                                                      const std::optional<std::string>& completionToken);
+    // The same window with two more ways out: `wakeFd` (-1: none) polling readable ends the
+    // pause or the window at once, and a lost link ends the window once its last bytes are read
+    // (`ended` is then set). Either way the bytes collected so far are put back.
+    struct JsonWindow {
+        std::optional<Bytes> bytes;
+        bool ended = false;
+    };
+    JsonWindow readJsonWindow(double responseEndTimeOut,
+                              const std::optional<std::string>& completionToken, int wakeFd);
     std::optional<Bytes> writeAndWaitForResponse(
         const std::optional<Bytes>& data, double responseStartTimeOut, double responseEndTimeOut,
         const std::optional<std::string>& completionToken) override;
@@ -61,6 +70,11 @@ public:
     void sendPrintFile(const std::string& host, const std::string& path);
     // Writes the data and closes the link when it is open (the host is only recorded).
     void sendPrintString(const std::string& host, const std::optional<Bytes>& data);
+
+    // True once the printer ended the connection or it failed (end of stream, reset, a failed
+    // read, write or connect). A lost link stays lost: construct a new one to connect again.
+    // A link closed here, or never opened, is not lost.
+    bool linkLost() const;
 
     std::shared_ptr<InputStream> inputStream() const;
     std::shared_ptr<OutputStream> outputStream() const;

@@ -10,6 +10,9 @@
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Numbers.h"
 #include "tarnkit/support/Utf8.h"
+#include "tarnkit/support/Wait.h"
+
+#include <pthread.h>
 
 namespace tarnkit {
 namespace {
@@ -17,6 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kTcpReadChunk = 20000;
+
+// Written by every request that finds its link lost, and once by the transceiver.
+constexpr const char* kLinkLostLine = "Printer connection lost.";
 
 double secondsSince(Clock::TimePoint start) {
     return std::chrono::duration<double>(clockNow() - start).count();
@@ -86,6 +92,10 @@ std::string withoutContent(const std::string& text) {
 
 void JsonComm::send(const std::string& text) {
     std::lock_guard request(requestMutex_);
+    if (linkLost()) {
+        Debug::writeLine(kLinkLostLine);
+        return;
+    }
     if (auto out = msgOut(); !out->isEmpty()) out->setEmpty();
     Debug::writeLine("format message:::::" + withoutContent(text));
     queueAndWrite(text);
@@ -93,6 +103,10 @@ void JsonComm::send(const std::string& text) {
 
 std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     std::lock_guard request(requestMutex_);
+    if (linkLost()) {
+        Debug::writeLine(kLinkLostLine);
+        return "";
+    }
     openReplyRoute(text);
     struct CloseRoute {
         JsonComm* comm;
@@ -108,13 +122,45 @@ std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& t
     auto out = msgOut();
     // At least one pass, even when the first pause overran the whole window.
     double elapsed = secondsSince(start);
+    bool lost = false;
     do {
         if (out->waitToReadWithTimeout(std::max(0.0, window - elapsed))) collectPass(received);
+        // A lost link brings nothing more: the request ends with what arrived before its end.
+        if (linkLost() && nothingMoreToCome()) {
+            lost = true;
+            break;
+        }
         if (clockNow() >= deadline) break;
         pauseFor(100ms);
         elapsed = secondsSince(start);
     } while (elapsed < window);
+    if (lost && received.empty()) {
+        Debug::writeLine(kLinkLostLine);
+        return "";
+    }
     return collectedText(received);
+}
+
+bool JsonComm::linkLost() const {
+    if (linkEnded_.load()) return true;
+    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
+    return tcp && tcp->linkLost();
+}
+
+bool JsonComm::nothingMoreToCome() {
+    // The transceiver routes the link's last frames, then ends.
+    if (transceiverReading_.load()) return false;
+    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
+    auto in = tcp ? tcp->inputStream() : nullptr;
+    return !in || !in->hasBytesAvailable();
+}
+
+void JsonComm::endOfLink() {
+    linkEnded_ = true;
+    std::lock_guard lock(_listenerMutex);
+    for (const ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
+        for (const auto& channel : *list) channel->complete();
+    }
 }
 
 void JsonComm::collectPass(Bytes& received) {
@@ -134,6 +180,7 @@ void JsonComm::collectPass(Bytes& received) {
             } else if (n < 0) {
                 Debug::writeLine("Read error: " + in->streamError().value_or("(null)"));
             }
+            if (n <= 0) endOfLink();
             return;
         }
         case CommType::BT_COMM: {
@@ -217,9 +264,10 @@ void JsonComm::disposeWithFlag(bool flag) {
 }
 
 void JsonComm::transceiverMain() {
-    while (!_stopSignalSource->isCancellationRequested()) {
+    pthread_setname_np(pthread_self(), "tarnkit-rx");
+    while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
         msgFrameSplitterAsync();
-        pauseUnlessStopped(500ms);
+        if (!linkEnded_.load()) pauseUnlessStopped(500ms);
     }
     transceiverReading_ = false;
     Debug::writeLine("JsonMsgTransceiverTask: Stopped");
@@ -227,7 +275,7 @@ void JsonComm::transceiverMain() {
 
 void JsonComm::msgFrameSplitterAsync() {
     Debug::writeLine("--------->>>> NEW MsgFrameSplitterAsync started <<<<<-----------");
-    while (!_stopSignalSource->isCancellationRequested()) {
+    while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
         Bytes buffer;
         sendAndWaitForMsgFrame(buffer, 400, 400);
     }
@@ -248,10 +296,17 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
         pauseUnlessStopped(100ms);
         return;
     }
-    auto window = tcp->writeAndWaitForResponseJson(buffer, responseStartTimeout, responseEndTimeout,
-                                                   std::string("}"));
-    if (!window) return;
-    cutAndRoute(*window);
+    // The window's pause and its wait for bytes end at once when the transport is stopped.
+    (void)buffer;
+    (void)responseStartTimeout;
+    auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), _stopSignalSource->wakeHandle());
+    if (window.ended) {
+        Debug::writeLine(kLinkLostLine);
+        endOfLink();
+        return;
+    }
+    if (!window.bytes) return;
+    cutAndRoute(*window.bytes);
 }
 
 std::shared_ptr<IComm> JsonComm::commToPtr() const {

@@ -95,6 +95,13 @@ public:
     // stays at the head of the next piece.
     std::vector<std::string> splitJsonMessages(const std::string& text) const;
 
+    // True once the printer ended the TCP link or the link failed (end of stream, reset, a
+    // failed write). Requests on a lost link write nothing and return "" at once with one log
+    // line; the transceiver ends once it has routed the link's last frames, and every listener
+    // channel is completed then (and at once when registered later), so listeners learn that
+    // nothing more will come.
+    bool linkLost() const;
+
     bool disposed() const { return disposed_.load(); }
     bool m_ThIsRunning() const { return threadRunning_.load(); }
     void setM_ThIsRunning(bool running) { threadRunning_.store(running); }
@@ -135,6 +142,11 @@ private:
                                 std::int32_t responseEndTimeout);
     // Pauses for d unless the stop signal is cancelled meanwhile.
     void pauseUnlessStopped(std::chrono::milliseconds d);
+    // The link has ended and its last bytes are read: marks the transport lost and completes
+    // every listener channel.
+    void endOfLink();
+    // During a request on a lost link: true once nothing more can arrive for it.
+    bool nothingMoreToCome();
     // Cuts the frames a window completes and routes each of them.
     void cutAndRoute(const Bytes& window);
     void routeFrame(const std::string& frame);
@@ -163,6 +175,8 @@ private:
     FrameCutter _jsonReceived;
     // True while the transceiver thread's body runs.
     std::atomic<bool> transceiverReading_{false};
+    // Set once the link's end has been read (see linkLost()).
+    std::atomic<bool> linkEnded_{false};
     // The reply route of the request in progress (requests are serialised).
     std::mutex replyRouteMutex_;
     std::shared_ptr<Conduit> replyRoute_;

@@ -9,13 +9,12 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
+#include "tarnkit/support/Wait.h"
 
 namespace tarnkit {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto kStopPollSlice = 25ms;
 
 // "From" of the request's first frame, read quietly (a request may carry data-port lines).
 std::string requestSender(const std::string& request) {
@@ -63,7 +62,7 @@ bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channel
             taken = solicitedListenerTable_.count(id) > 0;
             if (!taken) {
                 msgListeners_Solicited_.push_back(channel);
-                solicitedListenerTable_[id] = std::move(channel);
+                solicitedListenerTable_[id] = channel;
             }
         }
         if (taken) {
@@ -75,17 +74,19 @@ bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channel
     }
     case UNSOLICITED: {
         std::lock_guard lock(_listenerMutex);
-        msgListeners_Unsolicited_.push_back(std::move(channel));
+        msgListeners_Unsolicited_.push_back(channel);
         break;
     }
     case ALL_MSGS: {
         std::lock_guard lock(_listenerMutex);
-        msgListeners_AllMsgs_.push_back(std::move(channel));
+        msgListeners_AllMsgs_.push_back(channel);
         break;
     }
     default:
-        break;
+        return true;
     }
+    // Nothing more comes over a link whose end has been read.
+    if (linkEnded_.load()) channel->complete();
     return true;
 }
 
@@ -167,12 +168,7 @@ std::vector<std::string> JsonComm::splitJsonMessages(const std::string& text) co
 }
 
 void JsonComm::pauseUnlessStopped(std::chrono::milliseconds d) {
-    auto left = std::chrono::duration_cast<Clock::Duration>(d);
-    while (left > Clock::Duration::zero() && !_stopSignalSource->isCancellationRequested()) {
-        auto slice = std::min<Clock::Duration>(left, kStopPollSlice);
-        pauseFor(slice);
-        left -= slice;
-    }
+    pauseOrWake(d, _stopSignalSource->wakeHandle());
 }
 
 void JsonComm::cutAndRoute(const Bytes& window) {
