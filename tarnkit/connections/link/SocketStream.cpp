@@ -169,6 +169,7 @@ public:
     bool hasEnded(std::uint64_t& events) {
         std::lock_guard lock(mutex_);
         if (readShut_ || writeShut_) return false;
+        events |= progressLocked(0);  // a connect nobody has waited for yet
         if (state_ == State::Failed || atEnd_ || peerEnded_) return true;
         if (state_ != State::Open) return false;
         pollfd p{fd_, POLLRDHUP, 0};

@@ -1,6 +1,9 @@
 #include "tarnkit/messaging/alerts/AlertMonitor.h"
 
 #include <chrono>
+#include <condition_variable>
+
+#include <pthread.h>
 
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/messaging/core/Debug.h"
@@ -30,6 +33,7 @@ struct AlertMonitor::Core {
     const Style style;
 
     std::mutex mutex;  // guards everything below but the history
+    std::condition_variable tearingDown;  // ends the pause after a message at once
     std::shared_ptr<JsonComm> comm;
     bool listening = false;
     bool tornDown = false;
@@ -55,6 +59,12 @@ struct AlertMonitor::Core {
     bool isTornDown() {
         std::lock_guard lock(mutex);
         return tornDown;
+    }
+
+    // The pause after a message; a teardown ends it at once.
+    void pauseAfterMessage() {
+        std::unique_lock lock(mutex);
+        tearingDown.wait_for(lock, Clock::current()->toReal(kMessagePause), [this] { return tornDown; });
     }
 
     // Hands one frame to the monitor, unless it has been torn down.
@@ -193,6 +203,7 @@ void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal
 }
 
 void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
+    pthread_setname_np(pthread_self(), "tarnkit-listen");
     {
         std::lock_guard lock(core->historyMutex);
         core->history.clear();
@@ -223,17 +234,19 @@ void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
                 const std::string command = KeyScanner::getKeyValue("Command", message);
                 core->dispatch(message, command);
                 const bool tornDown = core->isTornDown();
-                if (core->style.pauseBeforeHistory && !tornDown) pauseFor(kMessagePause);
+                if (core->style.pauseBeforeHistory && !tornDown) core->pauseAfterMessage();
                 core->remember(message);
                 if (comm) {
                     comm->setSolicitedUnsolicitedMsg("");
                     if (core->style.resetsMessageCount) comm->setIMsgCount(0);
                 }
-                if (!core->style.pauseBeforeHistory && !tornDown) pauseFor(kMessagePause);
+                if (!core->style.pauseBeforeHistory && !tornDown) core->pauseAfterMessage();
                 continue;
             }
         }
         if (comm) comm->listenerChannelDisconnect(channel);
+        // A channel completed by its transport: the printer ended the link, nothing more comes.
+        const bool linkLost = comm && comm->linkLost();
         std::lock_guard lock(core->mutex);
         if (!core->tornDown && core->listening && core->channel && core->channel != channel &&
             !(stop && stop->isCancellationRequested())) {
@@ -243,7 +256,10 @@ void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
             stop = core->stopSignal;
             continue;
         }
-        if (core->channel == channel) core->channel.reset();
+        if (core->channel == channel) {
+            core->channel.reset();
+            if (linkLost) core->listening = false;  // listening ends with the exit line
+        }
         // Decided under the same lock that a switch-on looks at: it starts a new thread now.
         core->threadAlive = false;
         channel.reset();
@@ -269,6 +285,7 @@ void AlertMonitor::endListening() {
         comm = core_->comm;
         closed = closeChannelLocked();
     }
+    core_->tearingDown.notify_all();
     if (comm && closed) comm->listenerChannelDisconnect(closed);
     // Taken out first: a handler still running may call into the monitor while we wait.
     std::thread listener;
@@ -294,7 +311,7 @@ void AlertMonitor::releaseManagedComm() {
         managedReleased_ = true;
         descriptor = managedDescriptor_;
     }
-    JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(descriptor);
+    JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(descriptor, mgmtComm());
 }
 
 void AlertMonitor::stopOwnTransport() {

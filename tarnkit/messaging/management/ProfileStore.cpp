@@ -68,7 +68,7 @@ void ProfileStore::dispose(bool flag) {
     if (flag) {
         Debug::writeLine("~Disposing object ProfileStore");
         if (sdkManagedComm_) {
-            JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(managedDescriptor_.value_or(""));
+            JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(managedDescriptor_.value_or(""), mgmtComm_);
         } else if (mgmtComm_) {
             mgmtComm_->dispose();
         }

@@ -1,5 +1,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 
+#include <algorithm>
+
 namespace tarnkit {
 
 std::shared_ptr<JsonCommController> JsonCommController::sharedInstance() {
@@ -14,6 +16,12 @@ std::shared_ptr<JsonComm> JsonCommController::createMgmtCommWithCommDescriptor(c
     {
         std::lock_guard lock(mutex_);
         auto it = activeComms_.find(descriptor);
+        if (it != activeComms_.end() && it->second->linkLost()) {
+            // The printer dropped the link: its users keep it until they give it back.
+            retired_.push_back(std::move(it->second));
+            activeComms_.erase(it);
+            it = activeComms_.end();
+        }
         if (it != activeComms_.end()) {
             it->second->addUser();
             connection = it->second;
@@ -30,14 +38,45 @@ void JsonCommController::releaseMgmtCommWithCommDescriptor(const std::string& de
     std::shared_ptr<JsonConnection> finished;
     {
         std::lock_guard lock(mutex_);
-        auto it = activeComms_.find(descriptor);
-        if (it == activeComms_.end()) return;
-        if (it->second->removeUser() < 1) {
-            finished = it->second;
-            activeComms_.erase(it);
+        auto retired = std::find_if(retired_.begin(), retired_.end(),
+                                    [&](const auto& c) { return c->getDescriptor() == descriptor; });
+        if (retired != retired_.end()) {
+            finished = dropUserLocked(*retired);
+        } else if (auto it = activeComms_.find(descriptor); it != activeComms_.end()) {
+            finished = dropUserLocked(it->second);
         }
     }
     if (finished) finished->dispose();
+}
+
+void JsonCommController::releaseMgmtCommWithCommDescriptor(const std::string& descriptor,
+                                                           const std::shared_ptr<JsonComm>& comm) {
+    std::shared_ptr<JsonConnection> finished;
+    {
+        std::lock_guard lock(mutex_);
+        std::shared_ptr<JsonConnection> holder;
+        if (auto it = activeComms_.find(descriptor); it != activeComms_.end() && it->second->getJsonComm() == comm) {
+            holder = it->second;
+        }
+        for (const auto& c : retired_) {
+            if (!holder && c->getDescriptor() == descriptor && c->getJsonComm() == comm) holder = c;
+        }
+        if (holder) finished = dropUserLocked(holder);
+    }
+    if (finished) {
+        finished->dispose();
+    } else if (!comm) {
+        releaseMgmtCommWithCommDescriptor(descriptor);
+    }
+}
+
+std::shared_ptr<JsonConnection> JsonCommController::dropUserLocked(std::shared_ptr<JsonConnection> connection) {
+    if (connection->removeUser() >= 1) return nullptr;
+    std::erase(retired_, connection);
+    if (auto it = activeComms_.find(connection->getDescriptor()); it != activeComms_.end() && it->second == connection) {
+        activeComms_.erase(it);
+    }
+    return connection;
 }
 
 long JsonCommController::userCountForCommDescriptor(const std::string& descriptor) const {

@@ -34,6 +34,8 @@ public:
     const std::string& getDescriptor() const { return _descriptor; }
     std::shared_ptr<TcpComm> getPtrComm() const { return _tcpComm; }
     std::shared_ptr<JsonComm> getJsonComm() const { return _jsonComm; }
+    // The printer ended the link or it failed (see JsonComm::linkLost()).
+    bool linkLost() const { return _jsonComm->linkLost(); }
     // Once: disposes the JsonComm and closes the link.
     void dispose();
     bool disposed() const { return _disposed.load(); }

@@ -68,7 +68,7 @@ SettingsReadWrite::SettingsReadWrite(const std::string& commDescriptor)
 SettingsReadWrite::~SettingsReadWrite() {
     Debug::writeLine("Deallocating instance of SettingsReadWrite");
     if (sdkManagedComm_) {
-        JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(managedDescriptor_.value_or(""));
+        JsonCommController::sharedInstance()->releaseMgmtCommWithCommDescriptor(managedDescriptor_.value_or(""), mgmtComm_);
     } else if (mgmtComm_) {
         mgmtComm_->dispose();
     }

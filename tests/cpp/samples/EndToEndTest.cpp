@@ -46,7 +46,7 @@ SampleOptions plainEnvironment()
 }
 
 // Waits (real time) until the printer has received at least n bytes on the port.
-bool waitForBytes(const std::unique_ptr<PrinterSimulator>& printer, std::uint16_t port, std::size_t n)
+bool waitForBytes(const FixedPrinter& printer, std::uint16_t port, std::size_t n)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (printer->receivedOn(port).size() < n) {

@@ -1,5 +1,6 @@
 #include "tests/support/simulator/PrinterSimulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -213,7 +214,8 @@ void PrinterSimulator::stop() {
 void PrinterSimulator::acceptLoop() {
     while (true) {
         pollfd fds[3] = {{managementListener_, POLLIN, 0}, {rawListener_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        ::poll(fds, 3, 50);
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(endOfLife_ - SteadyClock::now()).count();
+        ::poll(fds, 3, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -251,13 +253,14 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
     char buffer[4096];
     bool open = true;
     while (open) {
-        pollfd p{connection->fd, POLLIN, 0};
-        ::poll(&p, 1, 50);
+        // Stopping wakes every connection through the pipe; the end of life shuts them down.
+        pollfd p[2] = {{connection->fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        ::poll(p, 2, -1);
         {
             std::lock_guard lock(mutex_);
             if (stopping_) break;
         }
-        if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -420,6 +423,14 @@ void PrinterSimulator::push(const std::string& bytes) {
     for (auto& c : targets) {
         std::lock_guard write(c->writeMutex);
         if (!c->closed) writeAll(c->fd, bytes);
+    }
+}
+
+void PrinterSimulator::dropConnections() {
+    std::lock_guard lock(mutex_);
+    for (auto& c : connections_) {
+        std::lock_guard write(c->writeMutex);
+        if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
     }
 }
 

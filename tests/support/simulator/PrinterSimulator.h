@@ -20,6 +20,7 @@
 //   an alert in one write is send(reply + alert); a frame cut across writes is send(a), pause,
 //   send(b); junk and invalid UTF-8 are simply bytes given to send().
 // - push(bytes) writes to every open management connection at once (unsolicited messages).
+// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end.
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
 // the management requests cut so far.
 
@@ -112,6 +113,9 @@ public:
 
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
+    // Ends every open connection on both ports in an orderly way, as a printer does when it
+    // restarts, and goes on listening for new ones.
+    void dropConnections();
 
     std::vector<Received> received() const;
     // Everything received on one port, concatenated.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
@@ -20,6 +22,13 @@ using test::PrinterSimulator;
 using test::Request;
 
 std::string text(const std::optional<Bytes>& data) { return data ? toString(*data) : "<null>"; }
+
+// How often the calling thread has gone to sleep so far.
+long sleepsOfThisThread() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
 
 class TcpCommTest : public ::testing::Test {
 protected:
@@ -118,6 +127,61 @@ TEST(TcpCommRealTime, ARequestReplyExchangeTakesAtLeastOneSecond) {
     auto reply = link->writeAndWaitForResponse(toBytes("{\"Command\": \"Q\"}"), 1000, 1000, std::string("}"));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_EQ(text(reply), "{\"Command\": \"Q\"}");
+}
+
+// Waiting threads sleep until bytes arrive or their deadline passes: a wait is a few sleeps, not
+// one per millisecond, and it still lasts its whole timeout.
+TEST(TcpCommRealTime, WaitsSleepUntilBytesArriveOrTheDeadline) {
+    LogCapture log;
+    PrinterSimulator printer;
+    auto link = TcpComm::withIPAddress(printer.address(), printer.managementPort());
+    link->open();
+    ASSERT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 1, 5s));
+
+    long sleeps = sleepsOfThisThread();
+    auto start = std::chrono::steady_clock::now();
+    link->waitForDataWithTimeout(300);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_TRUE(log.contains("Timed out waiting for data."));
+    EXPECT_LE(sleepsOfThisThread() - sleeps, 10);
+
+    sleeps = sleepsOfThisThread();
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link->writeAndWaitForResponse(toBytes("{}"), 100, 300, std::string("}")), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1300ms);  // two pauses of 0.5 s, then 300 ms
+    EXPECT_LE(sleepsOfThisThread() - sleeps, 20);
+
+    log.clear();
+    std::thread pusher([&] {
+        std::this_thread::sleep_for(100ms);
+        printer.push("{\"a\":1}");
+    });
+    link->waitForDataWithTimeout(20000);
+    pusher.join();
+    EXPECT_FALSE(log.contains("Timed out waiting for data."));
+    EXPECT_EQ(text(link->writeAndWaitForResponseJson(Bytes{}, 400, 400, std::string("}"))), "{\"a\":1}");
+}
+
+TEST_F(TcpCommTest, LinkIsLostWhenThePrinterEndsTheConnection) {
+    auto link = connect(printer.managementPort());
+    ASSERT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 1, 5s));
+    EXPECT_FALSE(link->linkLost());
+    printer.push("{\"late\":1}");
+    std::this_thread::sleep_for(50ms);
+    printer.dropConnections();
+    for (int i = 0; i < 200 && !link->linkLost(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(link->linkLost());
+    // Bytes that came before the end are still read, and the window then ends at once.
+    auto window = link->readJsonWindow(400, std::string("}"), -1);
+    EXPECT_EQ(text(window.bytes), "{\"late\":1}");
+    auto start = clockNow();
+    window = link->readJsonWindow(1000000, std::string("}"), -1);
+    EXPECT_TRUE(window.ended);
+    EXPECT_EQ(window.bytes, std::nullopt);
+    EXPECT_LT(clockNow() - start, 100s) << "not the whole window";
+    auto closed = connect(printer.managementPort());
+    closed->close();
+    EXPECT_FALSE(closed->linkLost()) << "closed here, not lost";
 }
 
 TEST_F(TcpCommTest, JsonWindowKeepsAnUnfinishedFrameForTheNextWindow) {

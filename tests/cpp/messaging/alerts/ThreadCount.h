@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tarnkit::test {
@@ -23,6 +25,21 @@ inline std::size_t waitForThreadCount(std::size_t n, std::chrono::milliseconds t
         now = threadCount();
     }
     return now;
+}
+
+// How often the threads of that name have gone to sleep so far (their voluntary context switches).
+inline long sleepsOfThreads(const std::string& name) {
+    long total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name) continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+        }
+    }
+    return total;
 }
 
 }  // namespace tarnkit::test

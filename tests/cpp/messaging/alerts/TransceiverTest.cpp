@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "tarnkit/support/Exception.h"
 #include "tests/cpp/messaging/alerts/AlertTestSupport.h"
 #include "tests/cpp/messaging/alerts/ThreadCount.h"
 #include "tests/support/LogCapture.h"
@@ -101,6 +102,45 @@ TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
     p.comm->stop();
     EXPECT_EQ(threadCount(), before);
     EXPECT_TRUE(log.contains("JsonMsgTransceiverTask: Stopped"));
+}
+
+// Real pauses: an idle transceiver sleeps through each window's pause and wait, waking for
+// bytes, for its stop signal or at the window's end, and is stopped in the middle of a window.
+TEST(TransceiverIdle, SleepsUntilBytesArriveOrItIsStopped) {
+    LogCapture log;
+    PrinterSimulator printer;
+    PrinterLink p(printer);
+    auto channel = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    p.comm->start();
+    ASSERT_TRUE(eventually([] { return sleepsOfThreads("tarnkit-rx") > 0; }));
+    const long before = sleepsOfThreads("tarnkit-rx");
+    std::this_thread::sleep_for(1800ms);  // two windows of 0.5 s pause and 0.4 s wait
+    EXPECT_LE(sleepsOfThreads("tarnkit-rx") - before, 12);
+
+    printer.push(engineAlert("Idle"));
+    EXPECT_EQ(takeItems(*channel, 1), std::vector<std::string>{engineAlert("Idle")});
+    std::this_thread::sleep_for(200ms);
+    const auto stopAt = std::chrono::steady_clock::now();
+    p.comm->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 400ms) << "a window lasts 0.9 s";
+}
+
+// A printer that ends the connection: the transceiver routes what came before the end, says so
+// once and ends, and completes its listener channels (also one registered later).
+TEST_F(TransceiverTest, EndsWhenThePrinterEndsTheLink) {
+    auto channel = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    p.comm->start();
+    printer.push(engineAlert("Last"));
+    EXPECT_EQ(takeItems(*channel, 1), std::vector<std::string>{engineAlert("Last")});
+    printer.dropConnections();
+    EXPECT_TRUE(eventually([&] { return log.contains("JsonMsgTransceiverTask: Stopped"); }));
+    EXPECT_EQ(log.count("Printer connection lost."), 1u);
+    EXPECT_TRUE(p.comm->linkLost());
+    EXPECT_TRUE(channel->waitToReadWithTimeout(0));  // completed
+    auto later = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    EXPECT_THROW(later->receive(), Exception);
+    EXPECT_EQ(p.comm->sendAndWaitForResponse("{\"Command\": \"X\"}", 3000), std::optional<std::string>(""));
+    EXPECT_EQ(log.count("Printer connection lost."), 2u);
 }
 
 // Real pauses: while the link is down the thread sleeps, it does not spin.
