@@ -286,7 +286,7 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
                                       std::int32_t responseEndTimeout) {
     if (!knownKind(commType())) {
         Debug::writeLine("Unknown communication type");
-        pauseFor(100ms);
+        pauseUnlessStopped(100ms);
         return;
     }
     auto link = commToPtr();
@@ -296,7 +296,8 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
         pauseUnlessStopped(100ms);
         return;
     }
-    // The window's pause and its wait for bytes end at once when the transport is stopped.
+    // The window writes nothing and has no start wait; its pause and its wait for bytes end at
+    // once when the transport is stopped.
     (void)buffer;
     (void)responseStartTimeout;
     auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), _stopSignalSource->wakeHandle());
