@@ -396,18 +396,22 @@ void encodeByteSegment(EncoderState& s, std::int32_t count) {
     }
     s.dataCodewords.push_back(count % 6 == 0 ? kLatchByteMultipleOf6 : kLatchByte);
     s.encodingMode = EncodingMode::BYTE;
-    std::int32_t i = 0;
-    for (; count - i >= 6; i += 6) {
+    // Six bytes as five base-900 digits; the rest one codeword per byte.
+    const std::size_t groups = static_cast<std::size_t>(count / 6), at = s.dataCodewords.size();
+    s.dataCodewords.resize(at + 5 * groups + static_cast<std::size_t>(count % 6));
+    std::int32_t* out = s.dataCodewords.data() + at;
+    for (std::size_t g = 0; g < groups; ++g, d += 6, out += 5) {
         std::uint64_t v = 0;
-        for (int k = 0; k < 6; ++k) v = v << 8 | d[i + k];
-        std::int32_t out[5];
-        for (int k = 4; k >= 0; --k) {
-            out[k] = static_cast<std::int32_t>(v % 900);
-            v /= 900;
-        }
-        s.dataCodewords.insert(s.dataCodewords.end(), out, out + 5);
+        for (int k = 0; k < 6; ++k) v = v << 8 | d[k];
+        // Below 2^48: the top three digits and the bottom two, each part in 32 bits.
+        const auto high = static_cast<std::uint32_t>(v / (900 * 900)), low = static_cast<std::uint32_t>(v % (900 * 900));
+        out[0] = static_cast<std::int32_t>(high / (900 * 900));
+        out[1] = static_cast<std::int32_t>(high / 900 % 900);
+        out[2] = static_cast<std::int32_t>(high % 900);
+        out[3] = static_cast<std::int32_t>(low / 900);
+        out[4] = static_cast<std::int32_t>(low % 900);
     }
-    for (; i < count; ++i) s.dataCodewords.push_back(d[i]);
+    for (std::int32_t i = 0; i < count % 6; ++i) out[i] = d[i];
     s.barcodeDataPos += count;
 }
 
