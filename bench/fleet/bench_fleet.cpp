@@ -10,7 +10,6 @@
 // Everything runs on the real clock and real sockets on 127.100.0.0 to 127.199.255.255.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,27 +56,18 @@ double processCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds of the library's own threads (transceivers and monitor listeners).
+// CPU seconds of the library's own threads (transceivers and monitor listeners), from the
+// nanosecond counters of the scheduler.
 double libraryCpuSeconds() {
-    static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
     double total = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream statFile(entry.path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        auto open = stat.find('(');
-        auto close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::string name = stat.substr(open + 1, close - open - 1);
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
         if (name != "tarnkit-rx" && name != "tarnkit-listen") continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stod(field);
-            if (i == 15) stime = std::stod(field);
-        }
-        total += (utime + stime) / ticks;
+        std::ifstream schedstat(entry.path() / "schedstat");
+        double onCpuNs = 0;
+        if (schedstat >> onCpuNs) total += onCpuNs / 1e9;
     }
     return total;
 }

@@ -203,15 +203,34 @@ void TcpComm::waitForDataWithTimeout(double timeoutMs) {
 std::optional<Bytes> TcpComm::writeAndWaitForResponseJson(
     const std::optional<Bytes>&, double, double responseEndTimeOut,
     const std::optional<std::string>& completionToken) {
-    return readJsonWindow(responseEndTimeOut, completionToken, -1).bytes;
+    return readJsonWindow(responseEndTimeOut, completionToken, -1, false).bytes;
 }
 
 TcpComm::JsonWindow TcpComm::readJsonWindow(double responseEndTimeOut,
-                                            const std::optional<std::string>& completionToken, int wakeFd) {
-    if (pauseOrWake(500ms, wakeFd)) return {};
+                                            const std::optional<std::string>& completionToken, int wakeFd,
+                                            bool sleepWhileIdle) {
     auto in = inputStream();
+    const Clock::Duration pause = 500ms;
+    auto start = clockNow() + pause;
+    if (sleepWhileIdle && in) {
+        // Windows that would find nothing are not run: sleep until bytes come, then take them as
+        // the window running at that moment would, after its pause or at once within its wait.
+        const auto cycleStart = clockNow();
+        Readiness readiness;
+        do {
+            readiness = in->waitForBytes(clockNow() + std::chrono::hours(1), wakeFd);
+        } while (readiness == Readiness::TimedOut);
+        if (readiness == Readiness::Woken) return {};
+        if (readiness == Readiness::Ended) return {std::nullopt, true};
+        const auto collecting = std::max(deadlineAfter(cycleStart, responseEndTimeOut) - cycleStart, Clock::Duration::zero());
+        const auto now = clockNow();
+        start = now - (now - cycleStart) % (pause + collecting) + pause;
+    }
+    if (auto now = clockNow(); start > now) {
+        if (pauseOrWake(start - now, wakeFd)) return {};
+        if (!sleepWhileIdle) start = clockNow();
+    }
     Bytes collected;
-    auto start = clockNow();
     auto deadline = deadlineAfter(start, responseEndTimeOut);
     std::vector<std::uint8_t> buffer(20000);
     const bool haveToken = completionToken && !completionToken->empty();

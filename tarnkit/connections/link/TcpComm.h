@@ -54,12 +54,15 @@ public:
     // The same window with two more ways out: `wakeFd` (-1: none) polling readable ends the
     // pause or the window at once, and a lost link ends the window once its last bytes are read
     // (`ended` is then set). Either way the bytes collected so far are put back.
+    // With `sleepWhileIdle`, the caller runs windows back to back and windows that would find
+    // nothing are skipped: the call sleeps until bytes arrive, then reads them when the window
+    // running at that moment would (after its pause, or at once during its wait).
     struct JsonWindow {
         std::optional<Bytes> bytes;
         bool ended = false;
     };
-    JsonWindow readJsonWindow(double responseEndTimeOut,
-                              const std::optional<std::string>& completionToken, int wakeFd);
+    JsonWindow readJsonWindow(double responseEndTimeOut, const std::optional<std::string>& completionToken,
+                              int wakeFd, bool sleepWhileIdle);
     std::optional<Bytes> writeAndWaitForResponse(
         const std::optional<Bytes>& data, double responseStartTimeOut, double responseEndTimeOut,
         const std::optional<std::string>& completionToken) override;

@@ -297,10 +297,11 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
         return;
     }
     // The window writes nothing and has no start wait; its pause and its wait for bytes end at
-    // once when the transport is stopped.
+    // once when the transport is stopped, and an idle link is slept on rather than polled
+    // window after window.
     (void)buffer;
     (void)responseStartTimeout;
-    auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), _stopSignalSource->wakeHandle());
+    auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), _stopSignalSource->wakeHandle(), true);
     if (window.ended) {
         Debug::writeLine(kLinkLostLine);
         endOfLink();

@@ -172,10 +172,10 @@ TEST_F(TcpCommTest, LinkIsLostWhenThePrinterEndsTheConnection) {
     for (int i = 0; i < 200 && !link->linkLost(); ++i) std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(link->linkLost());
     // Bytes that came before the end are still read, and the window then ends at once.
-    auto window = link->readJsonWindow(400, std::string("}"), -1);
+    auto window = link->readJsonWindow(400, std::string("}"), -1, false);
     EXPECT_EQ(text(window.bytes), "{\"late\":1}");
     auto start = clockNow();
-    window = link->readJsonWindow(1000000, std::string("}"), -1);
+    window = link->readJsonWindow(1000000, std::string("}"), -1, true);
     EXPECT_TRUE(window.ended);
     EXPECT_EQ(window.bytes, std::nullopt);
     EXPECT_LT(clockNow() - start, 100s) << "not the whole window";

@@ -104,8 +104,8 @@ TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
     EXPECT_TRUE(log.contains("JsonMsgTransceiverTask: Stopped"));
 }
 
-// Real pauses: an idle transceiver sleeps through each window's pause and wait, waking for
-// bytes, for its stop signal or at the window's end, and is stopped in the middle of a window.
+// Real pauses: an idle transceiver sleeps until bytes come (or it is stopped) instead of waking
+// at the end of every empty window, and is stopped in the middle of a window.
 TEST(TransceiverIdle, SleepsUntilBytesArriveOrItIsStopped) {
     LogCapture log;
     PrinterSimulator printer;
