@@ -14,12 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-template <typename Function>
-Function find(void* library, const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(library, name));
-}
-
 TEST(FormpakStandin, EveryObjectJoinsTheCurrentLabel)
 {
     void* library = dlopen((samplesDir() + "/libFormpak.so").c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Function>
-Function find(void* library, const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(library, name));
-}
-
 TEST(LinkpakStandin, RequestWithReplyAndPiecewiseReads)
 {
     const std::string address = "127.0.0.113";

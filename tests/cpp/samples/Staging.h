@@ -4,6 +4,8 @@
 
 #include "SampleProcess.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,13 @@
 namespace samples::test {
 
 inline std::string samplesDir() { return SAMPLES_DIR; }
+
+// A function of a library loaded into the test, by name.
+template <typename Function>
+Function find(void* library, const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(library, name));
+}
 
 // libraries: paths below the samples' build folder, such as "recording/libLinkpak.so".
 struct StagedSample {

@@ -20,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Function>
-Function find(void* library, const char* name)
-{
-    return reinterpret_cast<Function>(dlsym(library, name));
-}
-
 TEST(TalkpakStandin, SecondMonitorConnectionReplacesTheFirstAndDisposeClosesTheLink)
 {
     auto printer = printerAt(StatusPrinterAddress);

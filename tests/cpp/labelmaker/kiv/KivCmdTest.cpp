@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "KivTestSupport.h"
 #include "tarnkit/labelmaker/kiv/KIV.h"
 #include "tarnkit/labelmaker/kiv/KivCmd.h"
 #include "tarnkit/labelmaker/kiv/KivConstants.h"
@@ -14,16 +15,7 @@
 namespace tarnkit {
 namespace {
 
-// Runs f and returns "name|reason" of the tarnkit::Exception it raises ("" when none).
-template <typename F>
-std::string raised(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.name() + "|" + e.reason();
-    }
-    return "";
-}
+using test::raised;
 
 TEST(KivConstantsTest, Values) {
     EXPECT_STREQ(KIVDelimeterSFCC, "~");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "VornTestSupport.h"
 #include "tarnkit/labelmaker/vorn/Translate.h"
 #include "tarnkit/labelmaker/vorn/VORN.h"
 #include "tarnkit/labelmaker/vorn/VornCmd.h"
@@ -10,16 +11,7 @@
 namespace tarnkit {
 namespace {
 
-// Runs f and returns the exception it throws as "name: reason" ("" when none).
-template <typename F>
-std::string thrown(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.name() + ": " + e.reason();
-    }
-    return "";
-}
+using test::thrown;
 
 TEST(VornCmdTest, CommandText) {
     EXPECT_EQ(VornCmd("PRINT").description(), "PRINT \r\n");
