@@ -26,12 +26,12 @@ TEST(RunLoop, RunsTasksInOrderOfDueTimeAndReturnsAfterHandlingThem) {
     test::FastClock fast(100);
     auto loop = std::make_shared<RunLoop>();
     std::vector<int> order;
+    auto start = clockNow();  // before scheduling: the due times count from here at the earliest
     loop->performAfter(3s, [&] { order.push_back(3); });
     loop->performAfter(1s, [&] { order.push_back(1); });
     loop->perform([&] { order.push_back(0); });
     EXPECT_EQ(loop->runFor(10s), RunLoop::RunResult::Handled);
     EXPECT_EQ(order, (std::vector<int>{0}));
-    auto start = clockNow();
     EXPECT_EQ(loop->runFor(10s), RunLoop::RunResult::Handled);
     EXPECT_EQ(loop->runFor(10s), RunLoop::RunResult::Handled);
     EXPECT_GE(clockNow() - start, 3s);
