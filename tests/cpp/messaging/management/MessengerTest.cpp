@@ -142,6 +142,9 @@ TEST_F(MessengerTest, NoReplyGivesNullAfterTheLimit) {
 }
 
 TEST_F(MessengerTest, LimitZeroLeavesTheTransportWriting) {
+    // At real speed the bound below leaves room for slow writes (sanitized builds under load)
+    // and still tells the pauses apart from a wait of the limit's size.
+    FastClock realSpeed{1};
     const auto start = clockNow();
     EXPECT_FALSE(messenger->sendMsgAndWaitForResponseWithCommand("Cmd.First", std::nullopt, 0));
     EXPECT_FALSE(messenger->sendMsgAndWaitForResponseWithCommand("Cmd.Second", std::nullopt, -3));
