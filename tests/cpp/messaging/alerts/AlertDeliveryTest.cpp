@@ -133,7 +133,9 @@ TEST(AlertDelivery, RegistryConnectionIsGivenBackAndItsThreadsEnd) {
         EXPECT_TRUE(eventually([&] { return seen.display.size() == 1; }));
         EXPECT_EQ(seen.display.items(), Lines{"from the registry|ok"});
     }
-    EXPECT_EQ(registry->userCountForCommDescriptor(printer.address()), 0);
+    // The delivering thread may hold the monitor until its callback returns; the last reference
+    // gives the connection back, on whichever thread drops it.
+    EXPECT_TRUE(eventually([&] { return registry->userCountForCommDescriptor(printer.address()) == 0; }));
     EXPECT_EQ(waitForThreadCount(before, 5000ms), before);
 }
 

@@ -309,7 +309,8 @@ TEST(SharedTransport, TwoMonitorsKeepReceivingWhileOneIsTornDown) {
             sny.reset();
             survivorBefore = rfidGot.size();
         }
-        EXPECT_EQ(registry->userCountForCommDescriptor(printer.address()), 1);
+        // A delivering thread may hold the torn-down monitor until its callback returns.
+        EXPECT_TRUE(eventually([&] { return registry->userCountForCommDescriptor(printer.address()) == 1; }));
         const std::size_t goneCount = tearDownRfid ? rfidGot.size() : snyGot.size();
 
         schedule.wait();
@@ -326,7 +327,7 @@ TEST(SharedTransport, TwoMonitorsKeepReceivingWhileOneIsTornDown) {
 
         rfid.reset();
         sny.reset();
-        EXPECT_EQ(registry->userCountForCommDescriptor(printer.address()), 0);
+        EXPECT_TRUE(eventually([&] { return registry->userCountForCommDescriptor(printer.address()) == 0; }));
         EXPECT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 0, 5s));
         comm->stop();  // waits for the transceiver, told to stop by the release
     }
