@@ -1,9 +1,4 @@
 """The package loads its modules in any order; each module binds its names in source order."""
-import glob
-import os
-import shutil
-import subprocess
-import sys
 
 import pytest
 
@@ -74,19 +69,10 @@ def test_module_names_in_source_order(module):
     assert own == OWN[module]
 
 
-@pytest.mark.skipif(not os.environ.get("QUORVI_BUILD_ROOT") or not shutil.which("cmake"),
-                    reason="needs the build tree and cmake")
-def test_installed_package_loads_coordinate_first(tmp_path):
-    subprocess.run(["cmake", "--install", os.environ["QUORVI_BUILD_ROOT"], "--component", "quorvi", "--prefix",
-                    str(tmp_path)], check=True, capture_output=True, timeout=120)
-    init = glob.glob(str(tmp_path / "**" / "Quorvi" / "LabelMaker" / "Interfaces" / "__init__.py"), recursive=True)
-    assert len(init) == 1
-    site = init[0][:-len("/Quorvi/LabelMaker/Interfaces/__init__.py")]
-    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-    env["PYTHONPATH"] = site
-    done = subprocess.run([sys.executable, "-c", "from Quorvi.LabelMaker.Interfaces.Coordinate import Points\n"
-                           "import Quorvi.LabelMaker.Interfaces.IPlacement as P\nprint(P.__file__)"],
-                          env=env, capture_output=True, text=True, timeout=60)
+def test_installed_package_loads_coordinate_first(installed_quorvi):
+    site, run = installed_quorvi
+    done = run("from Quorvi.LabelMaker.Interfaces.Coordinate import Points\n"
+               "import Quorvi.LabelMaker.Interfaces.IPlacement as P\nprint(P.__file__)")
     assert done.returncode == 0, done.stderr
     assert done.stdout.startswith(site)
 

@@ -5,7 +5,7 @@ import sys
 import pytest
 
 from Quorvi.LabelMaker.VORN.Stackwright import (EncodingControl, EncodingMode, ErrorCorrectionLevel,
-                                                Stackwright, StackwrightTables, TextEncodingMode)
+                                                Stackwright, TextEncodingMode)
 
 L = ErrorCorrectionLevel
 

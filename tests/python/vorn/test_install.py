@@ -1,13 +1,5 @@
 """The installed package renders a Vorn form from its own tree, without the Tarnkit library."""
 
-import glob
-import os
-import shutil
-import subprocess
-import sys
-
-import pytest
-
 SCRIPT = """
 import Quorvi.LabelMaker.VornLib.VornForm as m
 form = m.VornForm("A1")
@@ -18,17 +10,9 @@ print(any("libTarnkit" in line for line in open("/proc/self/maps")))
 """
 
 
-@pytest.mark.skipif(not os.environ.get("QUORVI_BUILD_ROOT") or not shutil.which("cmake"),
-                    reason="needs the build tree and cmake")
-def test_installed_vorn_form(tmp_path):
-    subprocess.run(["cmake", "--install", os.environ["QUORVI_BUILD_ROOT"], "--component", "quorvi", "--prefix",
-                    str(tmp_path)], check=True, capture_output=True, timeout=120)
-    init = glob.glob(str(tmp_path / "**" / "Quorvi" / "LabelMaker" / "VornLib" / "__init__.py"), recursive=True)
-    assert len(init) == 1
-    site = init[0][:-len("/Quorvi/LabelMaker/VornLib/__init__.py")]
-    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
-    env["PYTHONPATH"] = site
-    done = subprocess.run([sys.executable, "-c", SCRIPT], env=env, capture_output=True, text=True, timeout=60)
+def test_installed_vorn_form(installed_quorvi):
+    site, run = installed_quorvi
+    done = run(SCRIPT)
     assert done.returncode == 0, done.stderr
     path, text, tarnkit_loaded = done.stdout.splitlines()
     assert path.startswith(site)
