@@ -1,16 +1,20 @@
 // Stackwright against libzint in one process, on the same inputs and symbol sizes.
 //
-// Per input and configuration four benchmarks run, their repetitions shuffled together so that
+// Per input and configuration five benchmarks run, their repetitions shuffled together so that
 // a busy machine slows all of them alike:
 //   stackwright_matrix  encode and build the module matrix
 //   stackwright_image   encode, build the matrix and the pixel image
 //   zint_matrix         libzint encoding the same bytes into its module rows, with the level and
 //                       column count of Stackwright's symbol
-//   image_copy          a copy of the finished pixel image, the floor of what the image step adds
+//   image_copy          a copy of the finished pixel image
+//   image_fill          a zero-filled vector of the image's size: allocating the image and writing
+//                       each byte once with the library's fastest fill, about the least any image
+//                       step can cost
 // Configurations: "l2c10" (level 2, 10 data columns) and "default" (the encoder's initial
 // settings: automatic level, 3 default columns). At the end one line per input and configuration
 // gives, from the medians, Stackwright's throughput over zint's, the cost of the image over the
-// cost of the matrix, and what the image adds to the matrix over the cost of the copy.
+// cost of the matrix, what the image adds to the matrix over the cost of the copy, and the image
+// over the matrix that an image step costing only the copy or only the fill would give.
 // Defaults: 9 repetitions of 0.05 s each; any --benchmark_* flag overrides.
 
 #include <benchmark/benchmark.h>
@@ -100,6 +104,18 @@ void imageCopy(benchmark::State& state, const Config* config, const Input* input
     state.SetItemsProcessed(state.iterations());
 }
 
+// About the least an image step costs: an image of the same size allocated and each byte written once.
+void imageFill(benchmark::State& state, const Config* config, const Input* input) {
+    tarnkit::Stackwright encoder = configured(*config);
+    encoder.encodeWithBinaryData(input->data);
+    const std::size_t size = encoder.convertBarcodeMatrixToPixels().pixels.size();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> fill(size);
+        benchmark::DoNotOptimize(fill.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void zintMatrix(benchmark::State& state, const Config* config, const Input* input) {
     tarnkit::Stackwright reference = configured(*config);
     reference.encodeWithBinaryData(input->data);
@@ -142,17 +158,21 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-20s %14s %14s %14s %10s %13s %12s\n", "config/input", "stackwright/s", "zint/s",
-                    "image/s", "vs zint", "image/matrix", "pixels/copy");
+        std::printf("\n%-20s %14s %14s %14s %10s %13s %12s %10s %10s\n", "config/input", "stackwright/s", "zint/s",
+                    "image/s", "vs zint", "image/matrix", "pixels/copy", "at copy", "at fill");
         for (const auto& [key, times] : seconds_) {
             const auto matrix = times.find("stackwright_matrix"), zint = times.find("zint_matrix"),
-                       image = times.find("stackwright_image"), copy = times.find("image_copy");
-            if (matrix == times.end() || zint == times.end() || image == times.end() || copy == times.end())
+                       image = times.find("stackwright_image"), copy = times.find("image_copy"),
+                       fill = times.find("image_fill");
+            if (matrix == times.end() || zint == times.end() || image == times.end() || copy == times.end() ||
+                fill == times.end())
                 continue;
             // pixels/copy: what the image adds to the matrix, over a copy of the finished image.
-            std::printf("%-20s %14.0f %14.0f %14.0f %9.2fx %12.2fx %11.2fx\n", key.c_str(), 1 / matrix->second,
-                        1 / zint->second, 1 / image->second, zint->second / matrix->second,
-                        image->second / matrix->second, (image->second - matrix->second) / copy->second);
+            // at copy, at fill: image/matrix if the image step cost one copy, or one fill.
+            std::printf("%-20s %14.0f %14.0f %14.0f %9.2fx %12.2fx %11.2fx %9.2fx %9.2fx\n", key.c_str(),
+                        1 / matrix->second, 1 / zint->second, 1 / image->second, zint->second / matrix->second,
+                        image->second / matrix->second, (image->second - matrix->second) / copy->second,
+                        1 + copy->second / matrix->second, 1 + fill->second / matrix->second);
         }
     }
 
@@ -170,6 +190,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("zint_matrix" + tail).c_str(), zintMatrix, &config, &input);
             benchmark::RegisterBenchmark(("stackwright_image" + tail).c_str(), stackwright<true>, &config, &input);
             benchmark::RegisterBenchmark(("image_copy" + tail).c_str(), imageCopy, &config, &input);
+            benchmark::RegisterBenchmark(("image_fill" + tail).c_str(), imageFill, &config, &input);
         }
     }
     // Interleaved repetitions unless the caller chooses otherwise.
