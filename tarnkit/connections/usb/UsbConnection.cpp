@@ -8,7 +8,7 @@ namespace tarnkit {
 namespace {
 
 // Arrival callback of a listing request's bus watch.
-void RawDeviceAdded(void* refCon, const UsbDevice& device) {
+void ListingDeviceAdded(void* refCon, const UsbDevice& device) {
     static_cast<UsbConnection*>(refCon)->rawDeviceAdded(device);
 }
 
@@ -39,7 +39,7 @@ void UsbConnection::startUsbMonitoring() {
     setDiscoveredInterfaces({});
     int result = 0;
     // The watch examines the attached devices before it returns and is released at once.
-    auto watch = backend_->watch([this](const UsbDevice& device) { RawDeviceAdded(this, device); },
+    auto watch = backend_->watch([this](const UsbDevice& device) { ListingDeviceAdded(this, device); },
                                  [](const std::string&) {}, result);
     kr_ = result;
     if (!watch) {

@@ -4,11 +4,8 @@
 #include "tarnkit/support/Exception.h"
 
 namespace tarnkit::stackwright {
-namespace {
 
-[[noreturn]] void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }
-
-}  // namespace
+void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }
 
 void checkedSetEncodingControl(EncoderState& s, std::int64_t value) {
     if (value < 0 || value > 2)

@@ -83,6 +83,7 @@ struct EncoderState {
 };
 
 // --- Settings (checked): each raises "InvalidArgument" with its reason and stores nothing then.
+[[noreturn]] void refuse(const char* reason);
 void checkedSetEncodingControl(EncoderState& s, std::int64_t value);
 void checkedSetErrorCorrection(EncoderState& s, std::int64_t value);
 void checkedSetNarrowBarWidth(EncoderState& s, std::int32_t value);

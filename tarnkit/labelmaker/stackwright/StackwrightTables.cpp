@@ -4,12 +4,11 @@ namespace tarnkit {
 namespace stackwright {
 namespace {
 
-constexpr std::uint8_t kNo = StackwrightTables::kNoTextValue;
-
-// Builds a 128-entry table from the characters of sub-mode values 0, 1, 2, ... (kNo: no character).
+// Builds a 128-entry table from the characters of sub-mode values 0, 1, 2, ... (kNoTextValue: no
+// character).
 constexpr TextTable makeTextTable(std::initializer_list<int> characters) {
     TextTable table{};
-    for (auto& entry : table) entry = kNo;
+    for (auto& entry : table) entry = StackwrightTables::kNoTextValue;
     std::uint8_t value = 0;
     for (int c : characters) {
         if (c >= 0) table[static_cast<std::size_t>(c)] = value;

@@ -103,8 +103,6 @@ void widenModules(const std::uint8_t* modules, std::int32_t count, std::int64_t 
     }
 }
 
-[[noreturn]] void refuse(const char* reason) { throw Exception("InvalidArgument", reason); }
-
 }  // namespace
 
 std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns) {

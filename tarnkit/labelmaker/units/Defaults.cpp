@@ -8,15 +8,13 @@ namespace tarnkit {
 
 namespace {
 
-constexpr long kScaleInch = 2;
-
 struct State {
-    std::shared_ptr<PrintResolution> resolution = std::make_shared<PrintResolution>(DEFAULT_DPI, kScaleInch);
+    std::shared_ptr<PrintResolution> resolution = std::make_shared<PrintResolution>(DEFAULT_DPI, ScaleEnum::INCH);
     std::shared_ptr<IRuler> ruler = std::make_shared<Ruler>(0);
     std::shared_ptr<ICellSquare> cellSize =
-        std::make_shared<CellSquare>(0.015f, std::make_shared<Ruler>(kScaleInch));
+        std::make_shared<CellSquare>(0.015f, std::make_shared<Ruler>(ScaleEnum::INCH));
     std::shared_ptr<ICellRect> cellSizeRect =
-        std::make_shared<CellRect>(0.015f, 0.03f, std::make_shared<Ruler>(kScaleInch));
+        std::make_shared<CellRect>(0.015f, 0.03f, std::make_shared<Ruler>(ScaleEnum::INCH));
 };
 
 // Created on first use; the initialisation of a function-local static runs exactly once.

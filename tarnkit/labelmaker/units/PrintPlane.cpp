@@ -6,11 +6,6 @@
 
 namespace tarnkit {
 
-namespace {
-constexpr long kScaleMM = 1;
-constexpr long kScaleInch = 2;
-}  // namespace
-
 PrintPlane::PrintPlane() : PrintPlane(Defaults::ruler(), Defaults::printerResolution()) {}
 
 PrintPlane::PrintPlane(RulerRef ruler) : PrintPlane(std::move(ruler), Defaults::printerResolution()) {}
@@ -36,8 +31,8 @@ float PrintPlane::dotsPerUnitWithRuler(const RulerRef& ruler, const ResolutionRe
     const IRuler* u = rulerOr(ruler);
     const long scale = u ? u->scale() : 0;
     const IPrintResolution* r = resolutionOr(resolution);
-    if (scale == kScaleInch) return r ? r->dotsPerInch() : 0.0f;
-    if (scale == kScaleMM) return r ? r->dotsPerMM() : 0.0f;
+    if (scale == ScaleEnum::INCH) return r ? r->dotsPerInch() : 0.0f;
+    if (scale == ScaleEnum::MM) return r ? r->dotsPerMM() : 0.0f;
     return 1.0f;
 }
 
