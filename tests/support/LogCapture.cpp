@@ -1,5 +1,9 @@
 #include "tests/support/LogCapture.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 namespace tarnkit::test {
 
 LogCapture::LogCapture() : state_(std::make_shared<State>()) {
@@ -17,6 +21,16 @@ LogCapture::LogCapture() : state_(std::make_shared<State>()) {
 LogCapture::~LogCapture() {
     log::setSink(std::move(previous_));
     log::setConsoleSink(std::move(previousConsole_));
+    // A failed test shows the end of what the library logged, for a fault that a run seldom hits.
+    if (::testing::Test::HasFailure()) {
+        constexpr std::size_t kShown = 200;
+        std::lock_guard lock(state_->mutex);
+        const auto& lines = state_->lines;
+        const std::size_t first = lines.size() > kShown ? lines.size() - kShown : 0;
+        std::fprintf(stderr, "-- log of the failed test (%zu of %zu lines) --\n", lines.size() - first, lines.size());
+        for (std::size_t i = first; i < lines.size(); ++i) std::fprintf(stderr, "%s\n", lines[i].c_str());
+        std::fprintf(stderr, "-- end of log --\n");
+    }
 }
 
 std::vector<std::string> LogCapture::lines() const {

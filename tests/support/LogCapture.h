@@ -40,13 +40,19 @@ private:
     log::Sink previousConsole_;
 };
 
-// Installs a faster clock for the life of the object.
-class FastClock {
+// Installs a clock for the life of the object; the real one comes back afterwards.
+class InstalledClock {
 public:
-    explicit FastClock(double speed = 50.0) { Clock::setCurrent(std::make_shared<ScaledClock>(speed)); }
-    ~FastClock() { Clock::setCurrent(nullptr); }
-    FastClock(const FastClock&) = delete;
-    FastClock& operator=(const FastClock&) = delete;
+    explicit InstalledClock(std::shared_ptr<const Clock> clock) { Clock::setCurrent(std::move(clock)); }
+    ~InstalledClock() { Clock::setCurrent(nullptr); }
+    InstalledClock(const InstalledClock&) = delete;
+    InstalledClock& operator=(const InstalledClock&) = delete;
+};
+
+// Installs a faster clock for the life of the object.
+class FastClock : public InstalledClock {
+public:
+    explicit FastClock(double speed = 50.0) : InstalledClock(std::make_shared<ScaledClock>(speed)) {}
 };
 
 }  // namespace tarnkit::test

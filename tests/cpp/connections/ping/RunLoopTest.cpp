@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -22,8 +23,22 @@ TEST(RunLoop, EachThreadHasItsOwnLoop) {
     EXPECT_NE(here, there);
 }
 
+// A clock that moves on by a fixed step at every reading, whose waits take next to no real time:
+// a loop on one thread sees the same times on every run, however slow the machine.
+class SteppingClock : public Clock {
+public:
+    TimePoint now() const override { return origin_ + step_ * ++readings_; }
+    void sleepFor(Duration) const override {}
+    Duration toReal(Duration) const override { return Duration::zero(); }
+
+private:
+    TimePoint origin_ = std::chrono::steady_clock::now();
+    Duration step_ = 20ms;
+    mutable std::atomic<long> readings_{0};
+};
+
 TEST(RunLoop, RunsTasksInOrderOfDueTimeAndReturnsAfterHandlingThem) {
-    test::FastClock fast(100);
+    test::InstalledClock stepping{std::make_shared<SteppingClock>()};
     auto loop = std::make_shared<RunLoop>();
     std::vector<int> order;
     auto start = clockNow();  // before scheduling: the due times count from here at the earliest

@@ -346,7 +346,8 @@ TEST_F(PrinterMonitorTest, NoCallbackAfterTheMonitorIsGone) {
         std::this_thread::sleep_for(20ms);
         EXPECT_EQ(calls, seen);
     }
-    EXPECT_EQ(threadCount(), before);
+    // A monitor that went on its listener thread leaves that thread to end by itself.
+    EXPECT_EQ(waitForThreadCount(before, 5000ms), before);
 }
 
 TEST_F(PrinterMonitorTest, MonitorNotHeldBySharedPointerWaitsForARunningCallback) {

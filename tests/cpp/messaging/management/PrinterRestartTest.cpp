@@ -105,7 +105,8 @@ TEST(PrinterRestart, LostConnectionIsRetiredAndNewObjectsWorkAtOnce) {
     EXPECT_FALSE(settings.mgmtComm()->disposed());
     store.dispose();
     monitor.reset();
-    EXPECT_EQ(registry->userCountForCommDescriptor(descriptor), 1);
+    // The listener may hold the monitor until the callback for "after" returns.
+    EXPECT_TRUE(eventually([&] { return registry->userCountForCommDescriptor(descriptor) == 1; }));
 }
 
 // Releasing by descriptor alone gives up a share of a retired connection first: it is the one

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -154,17 +155,35 @@ TEST(JsonCommFake, SendLogsTheFrameWithoutItsContent) {
     EXPECT_TRUE(log.mentions("\"Content\": ***\r\n}HVM_END"));
 }
 
+// A clock that moves only when a thread pauses, by the length of the pause (taking a tenth of it
+// in real time): a request alone on it makes the same passes however slow the machine.
+class PauseDrivenClock : public Clock {
+public:
+    TimePoint now() const override { return origin_ + Duration(advanced_.load()); }
+    void sleepFor(Duration d) const override {
+        std::this_thread::sleep_for(toReal(d));
+        advanced_ += d.count();
+    }
+    Duration toReal(Duration d) const override { return d / 10; }
+
+private:
+    TimePoint origin_ = std::chrono::steady_clock::now();
+    mutable std::atomic<Duration::rep> advanced_{0};
+};
+
 TEST(JsonCommFake, BluetoothRequestTakesTheReceiveBufferEveryPass) {
-    FastClock fast{10};
-    auto link = std::make_shared<FakeLink>();
+    test::InstalledClock paused{std::make_shared<PauseDrivenClock>()};
+    // The rest of the reply comes after the first pass took the first part.
+    struct SplitReplyLink : FakeLink {
+        void runEventLoop(double seconds) override {
+            FakeLink::runEventLoop(seconds);
+            if (eventLoops() == 2) deliver(" \"Success\"}");
+        }
+    };
+    auto link = std::make_shared<SplitReplyLink>();
     auto comm = std::make_shared<JsonComm>(link, CommType::BT_COMM);
     link->deliver("{\"Command\":");
-    std::thread later([&] {
-        std::this_thread::sleep_for(10ms);
-        link->deliver(" \"Success\"}");
-    });
     auto reply = comm->sendAndWaitForResponse("{\"Command\": \"Cfg.Item\"}", 3000);
-    later.join();
     EXPECT_EQ(reply, std::optional<std::string>("{\"Command\": \"Success\"}"));
     EXPECT_EQ(link->writes(), std::vector<std::string>{"{\"Command\": \"Cfg.Item\"}"});
     EXPECT_GE(link->eventLoops(), 20);
