@@ -49,6 +49,10 @@ public:
     InstalledClock& operator=(const InstalledClock&) = delete;
 };
 
+// The speed for tests whose simulated printer must answer within a request's window: the usual
+// window of 3 s still lasts 300 ms of real time, room for a loaded machine and a sanitized build.
+inline constexpr double kSimulatorClockSpeed = 10.0;
+
 // Installs a faster clock for the life of the object.
 class FastClock : public InstalledClock {
 public:

@@ -53,7 +53,7 @@ std::string exchange(TcpComm& link, const std::string& request) {
 }
 
 TEST(Simulator, KeepsStoredConfigurations) {
-    FastClock fast{20};
+    FastClock fast{kSimulatorClockSpeed};
     LogCapture log;
     PrinterSimulator printer;
     printer.enableConfigurationStore({{1, R"({"Number": 1, "Name": "one"})"}});

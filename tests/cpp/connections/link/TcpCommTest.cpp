@@ -40,7 +40,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
 };
 

@@ -44,7 +44,7 @@ struct Recorder {
 
 TEST(AlertDelivery, EveryAlertArrivesExactlyOnceWhileRequestsRun) {
     LogCapture log;
-    FastClock fast;
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;
     answerLikeAPrinter(printer);
     const std::size_t before = threadCount();
@@ -115,7 +115,7 @@ TEST(AlertDelivery, EveryAlertArrivesExactlyOnceWhileRequestsRun) {
 
 TEST(AlertDelivery, RegistryConnectionIsGivenBackAndItsThreadsEnd) {
     LogCapture log;
-    FastClock fast;
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;  // listens on the management port 3007 of its own address
     answerLikeAPrinter(printer);
     const std::size_t before = threadCount();

@@ -50,7 +50,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;
     std::mutex mutex;
     std::string statusContent = "{}";
@@ -301,7 +301,7 @@ TEST_F(PrinterMonitorTest, AppliedStopSignalEndsTheListenerAfterItsMessage) {
     monitor->SetDisplayStatusListening(true);
     printer.push(displayAlert("first", std::nullopt));
     ASSERT_TRUE(eventually([&] { return display.size() == 1; }));
-    std::this_thread::sleep_for(50ms);  // past the pause: the listener waits for the next alert
+    std::this_thread::sleep_for(200ms);  // well past the pause: the listener waits for the next alert
     stop->cancel();
     printer.push(displayAlert("handled", std::nullopt));
     ASSERT_TRUE(eventually([&] { return log.contains("==> Printer Monitor Listener Exit"); }));

@@ -26,7 +26,7 @@ double processCpuSeconds() {
 class TransceiverTest : public ::testing::Test {
 protected:
     LogCapture log;
-    FastClock fast;
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;
     PrinterLink p{printer};
 };

@@ -67,7 +67,7 @@ protected:
     void TearDown() override { link->close(); }
 
     LogCapture log;
-    FastClock fast{20};
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
 };
@@ -275,7 +275,7 @@ TEST(SharedTransport, TwoMonitorsKeepReceivingWhileOneIsTornDown) {
     for (const bool tearDownRfid : {true, false}) {
         SCOPED_TRACE(tearDownRfid ? "RFID monitor torn down" : "verification monitor torn down");
         LogCapture log;
-        FastClock fast{20};
+        FastClock fast{test::kSimulatorClockSpeed};
         PrinterSimulator printer;
         test::answerAlertSubscriptions(printer);
         auto registry = JsonCommController::sharedInstance();

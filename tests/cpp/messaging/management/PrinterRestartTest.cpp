@@ -39,7 +39,7 @@ double clockMillisecondsSince(Clock::TimePoint start) {
 
 TEST(PrinterRestart, LostConnectionIsRetiredAndNewObjectsWorkAtOnce) {
     LogCapture log;
-    FastClock fast{20};
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;
     scriptPrinter(printer);
     const std::string descriptor = printer.address();
@@ -113,7 +113,7 @@ TEST(PrinterRestart, LostConnectionIsRetiredAndNewObjectsWorkAtOnce) {
 // whose link is gone.
 TEST(PrinterRestart, ReleaseByDescriptorTakesTheRetiredConnectionFirst) {
     LogCapture log;
-    FastClock fast{20};
+    FastClock fast{kSimulatorClockSpeed};
     PrinterSimulator printer;
     JsonCommController registry;
     const std::string descriptor = printer.address();

@@ -37,7 +37,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast;
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
     std::unique_ptr<ProfileStore> store;
@@ -182,7 +182,7 @@ TEST_F(ProfileStoreTest, EmptyCommandWordsThrow) {
 
 TEST(ProfileStoreLife, DisposeGivesTheRegistryConnectionBackOnce) {
     LogCapture log;
-    FastClock fast;
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     auto registry = JsonCommController::sharedInstance();
     auto other = registry->createMgmtCommWithCommDescriptor(printer.address());

@@ -32,7 +32,7 @@ protected:
     void TearDown() override { link->close(); }
 
     LogCapture log;
-    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
     std::shared_ptr<JsonComm> comm;

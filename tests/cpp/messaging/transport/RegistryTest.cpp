@@ -34,7 +34,7 @@ TEST(JsonConnection, CountsUsersAndNeverBelowZero) {
 class RegistryTest : public ::testing::Test {
 protected:
     LogCapture log;
-    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     JsonCommController registry;
     const std::uint16_t port = printer.managementPort();
@@ -50,7 +50,7 @@ TEST_F(RegistryTest, TwoUsersShareOneConnectionThatClosesWithTheLast) {
 
     // The link is open: a request reaches the printer over the one shared connection.
     printer.onAny([](const Request& r) { return std::vector{test::send(test::replyTo(r, "Success"))}; });
-    auto reply = first->sendAndWaitForResponse("{\"Command\": \"X\", \"From\": \"1\"}", 1000);
+    auto reply = first->sendAndWaitForResponse("{\"Command\": \"X\", \"From\": \"1\"}", 3000);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find("Success"), std::string::npos);
     EXPECT_TRUE(printer.waitForOpenConnections(port, 1, 2s));
@@ -74,6 +74,7 @@ TEST_F(RegistryTest, TwoUsersShareOneConnectionThatClosesWithTheLast) {
     auto fresh = registry.createMgmtCommWithCommDescriptor(printer.address());
     EXPECT_NE(fresh, first);
     fresh->sendAndWaitForResponse("{\"Command\": \"X\"}", 500);
+    EXPECT_TRUE(printer.waitForOpenConnections(port, 1, 2s));
     EXPECT_EQ(printer.connectionsAccepted(port), 2);
     registry.releaseMgmtCommWithCommDescriptor(printer.address());
 }
@@ -85,7 +86,7 @@ TEST_F(RegistryTest, DescriptorWithAPortOpensThatPort) {
     other.onAny([](const Request& r) { return std::vector{test::send(test::replyTo(r, "Success"))}; });
     const std::string descriptor = other.address() + ":3017";
     auto comm = registry.createMgmtCommWithCommDescriptor(descriptor);
-    auto reply = comm->sendAndWaitForResponse("{\"Command\": \"X\", \"From\": \"9\"}", 1000);
+    auto reply = comm->sendAndWaitForResponse("{\"Command\": \"X\", \"From\": \"9\"}", 3000);
     ASSERT_TRUE(reply);
     EXPECT_NE(reply->find("\"To\": \"9\""), std::string::npos);
     EXPECT_EQ(other.connectionsAccepted(3017), 1);

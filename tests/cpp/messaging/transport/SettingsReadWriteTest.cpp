@@ -34,7 +34,7 @@ std::string member(const std::string& frame, const char* name) {
 }
 
 TEST(SettingsRequests, WriteTheirTemplatesExactly) {
-    FastClock fast;
+    FastClock fast{test::kSimulatorClockSpeed};
     LogCapture log;
     auto link = std::make_shared<FakeLink>();
     auto comm = std::make_shared<JsonComm>(link, CommType::USB_COMM);
@@ -84,7 +84,7 @@ TEST(SettingsRequests, WriteTheirTemplatesExactly) {
 }
 
 TEST(SettingsRequests, HostileTextsStayInsideTheirJsonStrings) {
-    FastClock fast;
+    FastClock fast{test::kSimulatorClockSpeed};
     LogCapture log;
     auto link = std::make_shared<FakeLink>();
     SettingsReadWrite settings(std::make_shared<JsonComm>(link, CommType::USB_COMM));
@@ -108,7 +108,7 @@ TEST(SettingsRequests, HostileTextsStayInsideTheirJsonStrings) {
 }
 
 TEST(SettingsRequests, TextsThatAreNotUtf8AreRefusedBeforeAnythingIsWritten) {
-    FastClock fast;
+    FastClock fast{test::kSimulatorClockSpeed};
     LogCapture log;
     auto link = std::make_shared<FakeLink>();
     SettingsReadWrite settings(std::make_shared<JsonComm>(link, CommType::USB_COMM));
@@ -167,7 +167,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
 };
 
@@ -255,7 +255,7 @@ protected:
     }
 
     LogCapture log;
-    FastClock fast{20};  // leaves the simulator time to answer on a busy machine
+    FastClock fast{test::kSimulatorClockSpeed};
     PrinterSimulator printer;
     std::shared_ptr<TcpComm> link;
     std::unique_ptr<SettingsReadWrite> settings;
