@@ -6,6 +6,7 @@
 
 #include "tarnkit/connections/ping/PrinterUtil.h"
 #include "tests/cpp/connections/ping/PrivateNetwork.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 
 namespace tarnkit {
@@ -13,15 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = IcmpEchoClient::SocketKind;
+using test::eventually;
 
 const std::string kSent = "已发送 Ping 数据包";
-
-// Waits (real time) until the condition holds, at most five seconds.
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(10ms);
-    return condition();
-}
 
 class PrinterUtilTest : public ::testing::TestWithParam<Kind> {
 protected:

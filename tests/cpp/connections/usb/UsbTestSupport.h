@@ -1,8 +1,7 @@
 #pragma once
 
-#include <thread>
-
 #include "tarnkit/connections/usb/UsbSettings.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/btusb/FakeUsbBackend.h"
 
@@ -20,12 +19,5 @@ public:
 private:
     std::vector<std::uint16_t> previous_;
 };
-
-// Waits (real time) until the condition holds, at most five seconds.
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (int i = 0; i < 500 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
 
 }  // namespace tarnkit::test

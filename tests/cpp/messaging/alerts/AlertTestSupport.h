@@ -12,22 +12,13 @@
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/messaging/core/Conduit.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
 namespace tarnkit::test {
 
 using namespace std::chrono_literals;
 
-// Waits (real time) until the condition holds; false on timeout.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Takes n items from the channel, waiting (real time) for each.
 inline std::vector<std::string> takeItems(Conduit& channel, std::size_t n,

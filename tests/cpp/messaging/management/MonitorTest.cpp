@@ -8,6 +8,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/management/RfidMonitor.h"
 #include "tarnkit/messaging/management/SnyMonitor.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 #include "tests/support/simulator/PrinterSimulator.h"
@@ -17,20 +18,11 @@ namespace tarnkit {
 namespace {
 
 using namespace std::chrono_literals;
+using test::eventually;
 using test::FastClock;
 using test::LogCapture;
 using test::PrinterSimulator;
 using test::Request;
-
-// Waits (real time) until the condition holds; false on timeout.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Records handed to a callback on the listener thread.
 template <typename Record>
