@@ -1,10 +1,18 @@
 #include "tarnkit/support/Wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace tarnkit {
+
+Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms) {
+    constexpr double kLongest = 1e12;
+    ms = std::isnan(ms) ? 0.0 : std::clamp(ms, -kLongest, kLongest);
+    return start + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(ms));
+}
 
 int pollUntil(pollfd* fds, std::size_t count, Clock::TimePoint deadline) {
     while (true) {

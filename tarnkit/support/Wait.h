@@ -10,6 +10,10 @@
 
 namespace tarnkit {
 
+// The moment `ms` milliseconds of the library clock after start; very long waits are capped at
+// about 30 years, and a timeout that is not a number counts as 0.
+Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms);
+
 // Polls the descriptors (negative ones are ignored) until one of them reports an event or the
 // library clock reaches the deadline. Returns the number of descriptors with events, 0 at the
 // deadline. An interrupted wait resumes.

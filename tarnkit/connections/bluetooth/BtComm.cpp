@@ -10,6 +10,7 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Log.h"
+#include "tarnkit/support/Wait.h"
 
 namespace tarnkit {
 namespace {
@@ -22,12 +23,6 @@ constexpr auto kRequestPause = 500ms;
 constexpr auto kPoll = 1ms;
 constexpr auto kRunLoopSlice = 1s;
 constexpr std::size_t kReadChunk = 65536;
-
-int pollMilliseconds(std::chrono::nanoseconds clockWait) {
-    if (clockWait <= 0ns) return 0;
-    auto real = std::chrono::ceil<std::chrono::milliseconds>(Clock::current()->toReal(clockWait));
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(real.count(), 1));
-}
 
 }  // namespace
 
@@ -77,11 +72,34 @@ void BtComm::sdpQueryComplete(const BtPairedDevice&, std::int32_t status, const 
 void BtComm::runLoopThreadEntry() {
     runLoopStopped_.store(false);
     while (!runLoopStopped_.load()) {
-        if (!pumpEvents(kRunLoopSlice)) pauseFor(kPoll);
+        if (pumpEvents(clockNow() + kRunLoopSlice)) continue;
+        if (hasOpenChannel()) {
+            pauseFor(kPoll);
+            continue;
+        }
+        // Nothing to pump until a channel opens: sleep until open(), stopRunLoopThread() or the
+        // end of the slice, instead of polling every millisecond while the printer is away.
+        std::unique_lock lock(runLoopMutex_);
+        runLoopWake_.wait_for(lock, Clock::current()->toReal(kRunLoopSlice),
+                              [this] { return runLoopStopped_.load() || hasOpenChannel(); });
     }
 }
 
-void BtComm::stopRunLoopThread() { runLoopStopped_.store(true); }
+void BtComm::stopRunLoopThread() {
+    runLoopStopped_.store(true);
+    wakeRunLoop();
+}
+
+void BtComm::wakeRunLoop() {
+    // Taking the lock orders the change before a sleeping run loop's next check of it.
+    { std::lock_guard lock(runLoopMutex_); }
+    runLoopWake_.notify_all();
+}
+
+bool BtComm::hasOpenChannel() const {
+    auto channel = rfcommChannel();
+    return channel && channel->isOpen();
+}
 
 std::shared_ptr<BtChannel> BtComm::rfcommChannel() const {
     std::lock_guard lock(channelMutex_);
@@ -95,6 +113,7 @@ void BtComm::open() {
         std::lock_guard lock(channelMutex_);
         rfcommChannel_ = channel;
     }
+    wakeRunLoop();
     if (result == 0) {
         log::line("RFCOMM channel opened successfully.");
         setIsConnected(true);
@@ -145,16 +164,15 @@ std::size_t BtComm::bufferedLength() const {
 }
 
 void BtComm::waitForDataWithTimeout(double timeoutMs) {
-    auto start = clockNow();
-    auto limit = std::chrono::duration<double, std::milli>(timeoutMs);
+    auto deadline = deadlineAfter(clockNow(), timeoutMs);
     for (;;) {
         if (bufferedLength() != 0) return;
-        if (clockNow() - start > limit) {
+        if (clockNow() > deadline) {
             log::line("Timed out waiting for data.");
             return;
         }
-        // Pumping for the poll's millisecond lets the data in while this thread waits.
-        if (!pumpEvents(kPoll)) pauseFor(kPoll);
+        // Pumps on this thread, sleeping on the channel until bytes come or the deadline.
+        if (!pumpEvents(deadline, true)) pauseFor(kPoll);
     }
 }
 
@@ -163,35 +181,34 @@ std::optional<Bytes> BtComm::writeAndWaitForResponse(const std::optional<Bytes>&
                                                      const std::optional<std::string>& completionToken) {
     write(data);
     pauseFor(kRequestPause);
-    auto startDeadline = clockNow() + std::chrono::duration_cast<Clock::Duration>(
-                                          std::chrono::duration<double, std::milli>(responseStartTimeOut));
+    auto startDeadline = deadlineAfter(clockNow(), responseStartTimeOut);
     while (bufferedLength() == 0) {
         auto now = clockNow();
         if (startDeadline <= now) break;
-        pumpEvents(std::min<Clock::Duration>(kRunLoopSlice, startDeadline - now));
+        pumpEvents(std::min(now + kRunLoopSlice, startDeadline), true);
         pauseFor(kPoll);
     }
     Bytes collected;
-    auto start = clockNow();
-    auto endTimeout = std::chrono::duration<double, std::milli>(responseEndTimeOut);
+    auto endDeadline = deadlineAfter(clockNow(), responseEndTimeOut);
     for (;;) {
         if (auto bytes = takeReceivedData()) collected.insert(collected.end(), bytes->begin(), bytes->end());
         if (responseComplete(collected, completionToken)) return collected;
-        if (clockNow() - start > endTimeout) {
+        if (clockNow() > endDeadline) {
             log::line("Response timeout.");
             return Bytes{};
         }
-        if (!pumpEvents(kRunLoopSlice)) pauseFor(kPoll);
+        if (!pumpEvents(clockNow() + kRunLoopSlice, true)) pauseFor(kPoll);
     }
 }
 
-bool BtComm::pumpEvents(std::chrono::nanoseconds wait) {
+bool BtComm::pumpEvents(Clock::TimePoint deadline, bool unlessBuffered) {
     auto channel = rfcommChannel();
     if (!channel || !channel->isOpen()) return false;
     std::lock_guard pump(pumpMutex_);
+    // Another thread may have pumped the bytes in while this one waited for the pump.
+    if (unlessBuffered && bufferedLength() != 0) return true;
     pollfd p{channel->fd(), POLLIN, 0};
-    int n = ::poll(&p, 1, pollMilliseconds(wait));
-    if (n <= 0) return false;
+    if (pollUntil(&p, 1, deadline) <= 0) return false;
     Bytes chunk(kReadChunk);
     ssize_t got = ::recv(channel->fd(), chunk.data(), chunk.size(), MSG_DONTWAIT);
     if (got > 0) {
@@ -247,8 +264,6 @@ std::optional<Bytes> BtComm::takeReceivedData() {
     return copy;
 }
 
-void BtComm::runEventLoop(double timeoutSeconds) {
-    pumpEvents(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeoutSeconds)));
-}
+void BtComm::runEventLoop(double timeoutSeconds) { pumpEvents(deadlineAfter(clockNow(), timeoutSeconds * 1000.0)); }
 
 }  // namespace tarnkit

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 #include "tarnkit/connections/link/AComm.h"
 #include "tarnkit/connections/bluetooth/BtBackend.h"
+#include "tarnkit/support/Clock.h"
 
 namespace tarnkit {
 
@@ -64,9 +66,12 @@ public:
     const std::vector<BtPairedDevice>& pairedDevicess() const { return pairedDevicess_; }
 
 private:
-    // One pass of the event pump; true when an event was delivered.
-    bool pumpEvents(std::chrono::nanoseconds wait);
+    // One pass of the event pump, waiting on the channel until the deadline; true when an event
+    // was delivered, or with `unlessBuffered` when bytes were already waiting in the buffer.
+    bool pumpEvents(Clock::TimePoint deadline, bool unlessBuffered = false);
     std::size_t bufferedLength() const;
+    bool hasOpenChannel() const;
+    void wakeRunLoop();
 
     std::shared_ptr<BtBackend> backend_;
     std::string targetDeviceAddress_;
@@ -81,6 +86,9 @@ private:
     mutable std::mutex bufferMutex_;
     std::optional<Bytes> receivedData_;
     std::atomic<bool> runLoopStopped_{false};
+    // Wakes a run loop that sleeps while no channel is open.
+    std::mutex runLoopMutex_;
+    std::condition_variable runLoopWake_;
 };
 
 }  // namespace tarnkit

@@ -21,13 +21,6 @@ double millisecondsSince(Clock::TimePoint start) {
     return std::chrono::duration<double, std::milli>(clockNow() - start).count();
 }
 
-// The moment `ms` milliseconds of the library clock after start (very long waits are capped).
-Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms) {
-    constexpr double kLongest = 1e12;  // about 30 years
-    ms = std::min(std::max(ms, -kLongest), kLongest);
-    return start + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(ms));
-}
-
 // Sleeps until bytes arrive, the stream is over, the wake descriptor fires or the deadline.
 Readiness waitForBytes(const std::shared_ptr<InputStream>& in, Clock::TimePoint deadline, int wakeFd = -1) {
     if (in) return in->waitForBytes(deadline, wakeFd);

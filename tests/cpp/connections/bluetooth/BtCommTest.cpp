@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <future>
 #include <thread>
 
 #include "tarnkit/connections/bluetooth/BtComm.h"
 #include "tarnkit/support/Exception.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadSleeps.h"
 #include "tests/support/btusb/FakeBtBackend.h"
 
 namespace tarnkit {
@@ -209,6 +213,50 @@ TEST_F(BtCommTest, RunLoopThreadPumpsUntilStopped) {
     link->stopRunLoopThread();
     pump.join();
     EXPECT_EQ(link->read(), toBytes("hi"));
+}
+
+// A data wait sleeps on the channel until bytes come or its deadline, and a run loop without an
+// open channel sleeps until open() or stopRunLoopThread(): a few sleeps, not one per millisecond.
+TEST(BtCommWaits, SleepUntilBytesComeOrAChannelOpens) {
+    test::FastClock clock{10};  // the run loop's 1 s slice lasts 100 ms
+    test::LogCapture log;
+    auto bt = std::make_shared<FakeBtBackend>();
+    BtComm link("00:11:22:AA:BB:CC", bt);
+    link.open();
+
+    long sleeps = test::sleepsOfThisThread();
+    auto start = clockNow();
+    link.waitForDataWithTimeout(3000);
+    EXPECT_GE(clockNow() - start, 3000ms);
+    EXPECT_TRUE(log.contains("Timed out waiting for data."));
+    EXPECT_LE(test::sleepsOfThisThread() - sleeps, 10);
+
+    // A timeout that is not a number ends its wait at once.
+    const double notANumber = std::nan("");
+    link.waitForDataWithTimeout(notANumber);
+    EXPECT_EQ(log.count("Timed out waiting for data."), 2u);
+    EXPECT_EQ(link.writeAndWaitForResponse(toBytes("x"), notANumber, notANumber, std::string("}")), Bytes{});
+    EXPECT_TRUE(log.contains("Response timeout."));
+
+    link.close();
+    std::atomic<long> loopSleeps{-1};
+    std::thread pump([&] {
+        long before = test::sleepsOfThisThread();
+        link.runLoopThreadEntry();
+        loopSleeps = test::sleepsOfThisThread() - before;
+    });
+    std::this_thread::sleep_for(300ms);
+    link.open();
+    bt->printerSend(toBytes("hi"));
+    EXPECT_TRUE(test::eventually([&] { return link.receivedData() == toBytes("hi"); }));
+    link.close();
+    std::this_thread::sleep_for(300ms);
+    link.stopRunLoopThread();
+    pump.join();
+    // About one sleep a slice (and a few for the open channel); polling would sleep hundreds of times.
+    EXPECT_GE(loopSleeps.load(), 0);
+    EXPECT_LE(loopSleeps.load(), 40);
+    EXPECT_EQ(link.read(), toBytes("hi"));
 }
 
 TEST_F(BtCommTest, OperationsTheLinkDoesNotSupplyFail) {

@@ -6,10 +6,9 @@
 #include <fstream>
 #include <thread>
 
-#include <sys/resource.h>
-
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadSleeps.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
 namespace tarnkit {
@@ -20,15 +19,9 @@ using test::FastClock;
 using test::LogCapture;
 using test::PrinterSimulator;
 using test::Request;
+using test::sleepsOfThisThread;
 
 std::string text(const std::optional<Bytes>& data) { return data ? toString(*data) : "<null>"; }
-
-// How often the calling thread has gone to sleep so far.
-long sleepsOfThisThread() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_nvcsw;
-}
 
 class TcpCommTest : public ::testing::Test {
 protected:
