@@ -1,6 +1,7 @@
 #include "tarnkit/connections/usb/UsbComm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "tarnkit/connections/usb/UsbSettings.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Log.h"
+#include "tarnkit/support/Wait.h"
 
 using namespace std::chrono_literals;
 
@@ -421,12 +423,14 @@ std::optional<Bytes> UsbComm::writeAndWaitForResponse(const std::optional<Bytes>
     auto start = clockNow();
     Bytes collected;
     write(data);
-    waitForData(static_cast<std::int64_t>(responseStartTimeOut), matchedInterfaces());
+    const double startTimeout = std::isnan(responseStartTimeOut) ? 0.0 : std::clamp(responseStartTimeOut, -1e12, 1e12);
+    waitForData(static_cast<std::int64_t>(startTimeout), matchedInterfaces());
     asyncListenRead();
     std::optional<Bytes> result;
-    auto endTimeout = std::chrono::duration<double, std::milli>(responseEndTimeOut);
+    const auto endDeadline = deadlineAfter(start, responseEndTimeOut);
     for (;;) {
         auto record = matchedInterfaces();
+        const auto seen = record->arrivals();
         if (record->bytesAvailable()) {
             if (auto bytes = read()) collected.insert(collected.end(), bytes->begin(), bytes->end());
         }
@@ -435,8 +439,9 @@ std::optional<Bytes> UsbComm::writeAndWaitForResponse(const std::optional<Bytes>
             result = collected;
             break;
         }
-        pauseFor(1ms);
-        if (clockNow() - start > endTimeout) {
+        // Sleeps until the read loop brings bytes, looking again at least every read pass.
+        record->waitForArrival(seen, std::min(clockNow() + kReadPassPause, endDeadline));
+        if (clockNow() > endDeadline) {
             log::line("Response timeout.");
             break;
         }

@@ -23,9 +23,29 @@ void UsbInterfaceInfo::setReceivedData(std::optional<Bytes> value) {
 }
 
 void UsbInterfaceInfo::appendReceivedData(const std::uint8_t* data, std::size_t size) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!receivedData_) receivedData_.emplace();
+        receivedData_->insert(receivedData_->end(), data, data + size);
+        if (size == 0) return;
+        ++arrivals_;
+    }
+    arrived_.notify_all();
+}
+
+std::uint64_t UsbInterfaceInfo::arrivals() const {
     std::lock_guard lock(mutex_);
-    if (!receivedData_) receivedData_.emplace();
-    receivedData_->insert(receivedData_->end(), data, data + size);
+    return arrivals_;
+}
+
+void UsbInterfaceInfo::waitForArrival(std::uint64_t seen, Clock::TimePoint deadline) const {
+    std::unique_lock lock(mutex_);
+    while (arrivals_ == seen) {
+        auto clock = Clock::current();
+        auto left = deadline - clock->now();
+        if (left <= Clock::Duration::zero()) return;
+        arrived_.wait_for(lock, clock->toReal(left));
+    }
 }
 
 std::optional<Bytes> UsbInterfaceInfo::takeReceivedData() {

@@ -2,6 +2,7 @@
 // One printer interface of a USB device, as discovery found it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 
 #include "tarnkit/connections/usb/UsbBackend.h"
 #include "tarnkit/support/Bytes.h"
+#include "tarnkit/support/Clock.h"
 
 namespace tarnkit {
 
@@ -46,6 +48,11 @@ public:
     void appendReceivedData(const std::uint8_t* data, std::size_t size);
     // A copy of the buffer, emptied in the same step; null without a buffer.
     std::optional<Bytes> takeReceivedData();
+    // How many appends have brought bytes so far.
+    std::uint64_t arrivals() const;
+    // Sleeps until an append brings bytes after `seen` arrivals, or the library clock reaches the
+    // deadline.
+    void waitForArrival(std::uint64_t seen, Clock::TimePoint deadline) const;
 
     // The device the record belongs to (the backend's key), for removal.
     std::string deviceKey() const;
@@ -60,6 +67,8 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<UsbInterface> interface_;
     std::optional<Bytes> receivedData_;
+    std::uint64_t arrivals_ = 0;
+    mutable std::condition_variable arrived_;
     std::string deviceKey_;
 };
 

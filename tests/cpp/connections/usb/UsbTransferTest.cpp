@@ -2,6 +2,7 @@
 
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tests/cpp/connections/usb/UsbTestSupport.h"
+#include "tests/support/ThreadSleeps.h"
 
 namespace tarnkit {
 namespace {
@@ -260,8 +261,12 @@ TEST_F(UsbTransferTest, WriteAndWaitForResponseWithoutATokenTimesOut) {
     auto link = openLink();
     printer->pushRead(toBytes("reply"));
     auto start = clockNow();
+    long sleeps = test::sleepsOfThisThread();
     EXPECT_EQ(link->writeAndWaitForResponse(toBytes("{}"), 500, 3000, std::nullopt), std::nullopt);
     EXPECT_GE(clockNow() - start, 3s);
+    // The reply wait sleeps until the read loop brings bytes, looking again each 0.1 s read pass,
+    // instead of every millisecond.
+    EXPECT_LE(test::sleepsOfThisThread() - sleeps, 60);
     EXPECT_EQ(log.count("Response timeout."), 1u);
     EXPECT_TRUE(link->shouldStopReadLoop());
 }
