@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tests/cpp/connections/usb/UsbTestSupport.h"
 #include "tests/support/ThreadSleeps.h"
@@ -269,6 +271,11 @@ TEST_F(UsbTransferTest, WriteAndWaitForResponseWithoutATokenTimesOut) {
     EXPECT_LE(test::sleepsOfThisThread() - sleeps, 60);
     EXPECT_EQ(log.count("Response timeout."), 1u);
     EXPECT_TRUE(link->shouldStopReadLoop());
+
+    // Timeouts that are not numbers end the wait at once.
+    const double notANumber = std::nan("");
+    EXPECT_EQ(link->writeAndWaitForResponse(toBytes("{}"), notANumber, notANumber, std::nullopt), std::nullopt);
+    EXPECT_EQ(log.count("Response timeout."), 2u);
 }
 
 TEST(UsbCompletions, ExportedFunctionsLog) {
