@@ -8,10 +8,14 @@
 
 namespace tarnkit {
 
-Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms) {
+double boundedMilliseconds(double ms) {
     constexpr double kLongest = 1e12;
-    ms = std::isnan(ms) ? 0.0 : std::clamp(ms, -kLongest, kLongest);
-    return start + std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(ms));
+    return std::isnan(ms) ? 0.0 : std::clamp(ms, -kLongest, kLongest);
+}
+
+Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms) {
+    return start + std::chrono::duration_cast<Clock::Duration>(
+                       std::chrono::duration<double, std::milli>(boundedMilliseconds(ms)));
 }
 
 int pollUntil(pollfd* fds, std::size_t count, Clock::TimePoint deadline) {

@@ -10,8 +10,11 @@
 
 namespace tarnkit {
 
-// The moment `ms` milliseconds of the library clock after start; very long waits are capped at
-// about 30 years, and a timeout that is not a number counts as 0.
+// A timeout in milliseconds as the waits take it: capped at about 30 years either way, and a
+// timeout that is not a number counts as 0.
+double boundedMilliseconds(double ms);
+
+// The moment boundedMilliseconds(ms) of the library clock after start.
 Clock::TimePoint deadlineAfter(Clock::TimePoint start, double ms);
 
 // Polls the descriptors (negative ones are ignored) until one of them reports an event or the

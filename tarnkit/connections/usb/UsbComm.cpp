@@ -1,7 +1,6 @@
 #include "tarnkit/connections/usb/UsbComm.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -423,8 +422,7 @@ std::optional<Bytes> UsbComm::writeAndWaitForResponse(const std::optional<Bytes>
     auto start = clockNow();
     Bytes collected;
     write(data);
-    const double startTimeout = std::isnan(responseStartTimeOut) ? 0.0 : std::clamp(responseStartTimeOut, -1e12, 1e12);
-    waitForData(static_cast<std::int64_t>(startTimeout), matchedInterfaces());
+    waitForData(static_cast<std::int64_t>(boundedMilliseconds(responseStartTimeOut)), matchedInterfaces());
     asyncListenRead();
     std::optional<Bytes> result;
     const auto endDeadline = deadlineAfter(start, responseEndTimeOut);
