@@ -37,8 +37,8 @@ Ref dataFrameChar(const Call& c) {
 }
 
 Ref rduDots(const Call& c) {
-    const auto dots = static_cast<float>(PyFloat_AS_DOUBLE(c[0]));
-    const auto dpi = static_cast<float>(PyFloat_AS_DOUBLE(c[1]));
+    const float dots = quorvi::vorn::real(c[0], "dots");
+    const float dpi = quorvi::vorn::real(c[1], "dpi_resolution");
     return Ref::steal(PyFloat_FromDouble(VORN::rduDotsFromDots(dots, dpi)));
 }
 

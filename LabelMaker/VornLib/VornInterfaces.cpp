@@ -147,7 +147,7 @@ Object buildBarcode1D(PyObject* self) {
                                                         int32Of(self, "SC"), textOf(self, "data"));
     barcode->setPdf(flagOf(self, "pdf"));
     barcode->setPdfLocTop(flagOf(self, "pdf_loc_top"));
-    barcode->setHeight(quorvi::vorn::real(pyrt::getAttr(self, "height").get()));
+    barcode->setHeight(quorvi::vorn::real(pyrt::getAttr(self, "height").get(), "height"));
     barcode->setMagnification(quorvi::vorn::optionalText(pyrt::getAttr(self, "magnification").get(), "magnification"));
     barcode->setRotation(numberOf(self, "rotation"));
     return barcode;

@@ -3,12 +3,16 @@
 //
 // A number is an int (or an object with __index__) or an enumeration member, which gives its
 // value; a 32-bit field refuses an int outside its range with OverflowError naming the field.
+// A real number narrowed to float refuses NaN, infinities and values beyond the float range
+// with ValueError naming the field: the cast is undefined there.
 // Failures raise the Python exception and throw pyrt::Error.
 
 #include "pyrt/Class.h"
 #include "pyrt/Ref.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -55,10 +59,16 @@ inline std::optional<std::string> optionalText(PyObject* value, const char* fiel
     return text(value, field);
 }
 
-inline float real(PyObject* value) {
+inline float real(PyObject* value, const char* field) {
     const double result = PyFloat_AsDouble(value);
-    if (result == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
-    return static_cast<float>(result);
+    if (result == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw pyrt::Error{};
+        PyErr_Clear();
+    } else if (std::isfinite(result) && std::fabs(result) <= std::numeric_limits<float>::max()) {
+        return static_cast<float>(result);
+    }
+    PyErr_Format(PyExc_ValueError, "[%s] must be a finite number within the float range", field);
+    throw pyrt::Error{};
 }
 
 }  // namespace quorvi::vorn

@@ -1,6 +1,9 @@
 """The two modules the stored form leans on: VORN (terminator, enumerations, word tables, font
 lookup) and VornInterfaces (command objects whose text the C++ writers make)."""
 
+import fractions
+import math
+
 import pytest
 
 from Quorvi.LabelMaker.VornLib import VORN as vorn_module
@@ -8,7 +11,7 @@ from Quorvi.LabelMaker.VornLib.VORN import (
     VORN, VORN_LINE_TERMINATOR, VORNBarcodeType1D, VORNBarcodeType2D, VORNRfidFormat,
     VORNRfidMemBlock, VORNRotation, VORNScaleUnits)
 from Quorvi.LabelMaker.VornLib.VornForm import (
-    Barcode1DProperties, RfidReadBitField, RfidReadProperties, RfidWriteBitField, RfidWriteProperties)
+    Barcode1DProperties, VornForm, RfidReadBitField, RfidReadProperties, RfidWriteBitField, RfidWriteProperties)
 from Quorvi.LabelMaker.VornLib.VornInterfaces import (
     Alphanumeric, Barcode1D, Barcode2D, Box, Line, RfidRead, RfidWrite, Scale, Verify)
 
@@ -133,3 +136,59 @@ def test_values_the_cpp_objects_cannot_take():
         str(Barcode2D(bcd_type=VORNBarcodeType2D.QRCODE, SR=1, SC=2, data="a\nb"))
     with pytest.raises(ValueError, match="horzDpi and vertDpi"):
         Scale(units=VORNScaleUnits.DOT, horz_resolution=300, vert_resolution=203)
+
+
+FLT_MAX = 3.4028234663852886e38
+CODE128 = VORNBarcodeType1D.CODE128
+
+
+def _form_builder(height):
+    form = VornForm("F")
+    try:
+        form.barcode1d_with_setup(Barcode1DProperties(type=CODE128, height=height), 0, 0, "1")
+    finally:
+        assert form.vorn_objects == []
+
+
+def _reassigned(height):
+    barcode = Barcode1D(bcd_type=CODE128, SR=0, SC=0, data="1")
+    barcode.height = height
+    str(barcode)
+
+
+# Every place a Python number is narrowed to a C++ float, with the field it is refused under.
+NARROWED = [
+    ("barcode1d_with_setup", "height", _form_builder),
+    ("Barcode1D", "height", lambda h: Barcode1D(bcd_props=Barcode1DProperties(height=h), SR=0, SC=0, data="1")),
+    ("str(Barcode1D)", "height", _reassigned),
+    ("rdu_dots_from_dots", "dots", lambda v: VORN.rdu_dots_from_dots(v, 300)),
+    ("rdu_dots_from_dots", "dpi_resolution", lambda v: VORN.rdu_dots_from_dots(5, v)),
+]
+NOT_A_FLOAT = [math.inf, -math.inf, math.nan, 1e39, -1e39, math.nextafter(FLT_MAX, math.inf), 10**400]
+
+
+@pytest.mark.parametrize("value", NOT_A_FLOAT, ids=repr)
+@pytest.mark.parametrize("name, field, call", NARROWED, ids=[f"{n}-{f}" for n, f, _ in NARROWED])
+def test_numbers_a_float_cannot_hold_are_refused(name, field, call, value):
+    # A float-annotated argument converts by the binding rules first: an int too large for a
+    # double is their OverflowError.
+    if name == "rdu_dots_from_dots" and isinstance(value, int):
+        with pytest.raises(OverflowError):
+            call(value)
+        return
+    with pytest.raises(ValueError, match=rf"^\[{field}\] must be a finite number within the float range$"):
+        call(value)
+
+
+def test_numbers_a_float_holds_still_render():
+    def text(height):
+        return str(Barcode1D(bcd_props=Barcode1DProperties(type=CODE128, height=height), SR=0, SC=0, data="1"))
+    assert text(5) == text(5.0) == 'BARCODE 0,0,"128",INT(0.5*DPI),0,0,"1"\r\n'
+    assert text(True) == text(fractions.Fraction(1)) == 'BARCODE 0,0,"128",INT(0.1*DPI),0,0,"1"\r\n'
+    assert text(FLT_MAX) == 'BARCODE 0,0,"128",INT(34028234663852885981170418348451692544.0*DPI),0,0,"1"\r\n'
+    assert text(-FLT_MAX) == text(1e-50) == text(-0.0) == 'BARCODE 0,0,"128",0,0,"1"\r\n'
+    assert VORN.rdu_dots_from_dots(FLT_MAX, 50) == FLT_MAX
+    assert VORN.rdu_dots_from_dots(True, fractions.Fraction(50)) == 1.0
+    for args in (("5", 300), (5, None)):
+        with pytest.raises(TypeError):
+            VORN.rdu_dots_from_dots(*args)
