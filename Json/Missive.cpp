@@ -265,6 +265,10 @@ Ref setClockSpeed(const Call& c) {
     return pyrt::none();
 }
 
+// Text parameters: the binder refuses anything but a str with a TypeError naming the parameter.
+pyrt::Param textParam(const char* name) { return {name, "str", pyrt::Check::Str}; }
+pyrt::Param optionalTextParam(const char* name) { return {name, "Optional[str]", pyrt::Check::OptionalStr}; }
+
 void exec(pyrt::Module& m) {
     static bool exitHook = false;
     if (!exitHook) {
@@ -281,7 +285,7 @@ void exec(pyrt::Module& m) {
     m.add("CommType", kinds.build().get());
 
     pyrt::ClassBuilder link(m.globals(), "TcpComm");
-    link.method({"__init__", {{"self"}, {"ip_address"}, {"port"}}}, linkInit)
+    link.method({"__init__", {{"self"}, textParam("ip_address"), {"port"}}}, linkInit)
         .method({"open", {{"self"}}}, linkOpen)
         .method({"close", {{"self"}}}, linkClose)
         .method({"is_connected", {{"self"}}}, linkIsConnected);
@@ -289,20 +293,22 @@ void exec(pyrt::Module& m) {
 
     pyrt::ClassBuilder comm(m.globals(), "JsonComm");
     comm.method({"__init__", {{"self"}, {"connection"}, {"comm_type"}}}, commInit)
-        .method({"send_and_wait_for_response", {{"self"}, {"msg"}, {"timeout"}}}, commSendAndWait)
+        .method({"send_and_wait_for_response", {{"self"}, textParam("msg"), {"timeout"}}}, commSendAndWait)
         .method({"dispose", {{"self"}}}, commDispose);
     m.add("JsonComm", comm.build().get());
 
     pyrt::ClassBuilder registry(m.globals(), "JsonCommController");
     registry.method({"__init__", {{"self"}}}, registryInit)
         .staticMethod({"shared_instance", {}}, registryShared)
-        .method({"create_mgmt_comm_with_comm_descriptor", {{"self"}, {"comm_descriptor"}}}, registryCreate)
-        .method({"release_mgmt_comm_with_comm_descriptor", {{"self"}, {"comm_descriptor"}}}, registryRelease);
+        .method({"create_mgmt_comm_with_comm_descriptor", {{"self"}, textParam("comm_descriptor")}}, registryCreate)
+        .method({"release_mgmt_comm_with_comm_descriptor", {{"self"}, textParam("comm_descriptor")}}, registryRelease);
     m.add("JsonCommController", registry.build().get());
 
     pyrt::ClassBuilder builder(m.globals(), "JsonStringBuilder");
     builder.staticMethod({"get_random_id_json", {}}, randomId)
-        .staticMethod({"create_msg_frame", {{"from_id"}, {"track_id"}, {"command"}, {"content"}, {"to_id"}}},
+        .staticMethod({"create_msg_frame",
+                       {optionalTextParam("from_id"), optionalTextParam("track_id"), optionalTextParam("command"),
+                        optionalTextParam("content"), optionalTextParam("to_id")}},
                       createFrame);
     m.add("JsonStringBuilder", builder.build().get());
 

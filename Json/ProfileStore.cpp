@@ -264,7 +264,10 @@ Ref storeInit(const Call& c) {
     return pyrt::none();
 }
 
+// dispose(False); an instance whose __init__ raised has no `disposed` and holds nothing to give
+// back, so its destruction does nothing instead of reporting an AttributeError it cannot raise.
 Ref storeDel(const Call& c) {
+    if (!PyObject_HasAttrString(c[0], "disposed")) return pyrt::none();
     pyrt::callMethod(c[0], "dispose", {Py_False});
     return pyrt::none();
 }

@@ -5,7 +5,7 @@
 // and delivered in order, the latency from the printer's send to the callback, and the time to
 // start and to stop every monitor.
 //
-//   bench_fleet [--sizes 10,100,1000] [--alerts 40] [--idle-seconds 10] [--rate-ms 1000]
+//   bench_fleet [--sizes 10,100,1000] [--alerts 40] [--idle-seconds 10] [--rate-ms 1000] [--help]
 //
 // Everything runs on the real clock and real sockets on 127.100.0.0 to 127.199.255.255.
 
@@ -13,17 +13,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <queue>
 #include <random>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
@@ -248,24 +251,87 @@ Row runFleet(int n, const Options& options) {
     return row;
 }
 
-std::vector<int> parseSizes(const std::string& text) {
+const char kUsage[] =
+    "usage: bench_fleet [--sizes N,N,...] [--alerts N] [--idle-seconds N] [--rate-ms N]\n"
+    "\n"
+    "Runs N simulated printers on loopback with one PrinterMonitor each, for each N of --sizes, and\n"
+    "prints one table row per N: threads, resident memory, start time, CPU while idle and while\n"
+    "alerts flow (whole process, and in brackets the library's own threads), alerts sent and\n"
+    "delivered, whether each monitor got them in order, latency p50/p99/max and stop time.\n"
+    "\n"
+    "  --sizes N,N,...    fleet sizes, run one after the other (default 10,100,1000)\n"
+    "  --alerts N         display alerts each printer sends (default 40)\n"
+    "  --idle-seconds N   how long CPU is measured before alerts flow (default 10)\n"
+    "  --rate-ms N        mean gap between one printer's alerts, +-50 % (default 1000)\n"
+    "  --help             this text\n"
+    "\n"
+    "The defaults take about four minutes.\n";
+
+// A whole decimal number of at least `least`, or nothing.
+std::optional<int> parseNumber(std::string_view text, int least) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least) return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<int>> parseSizes(std::string_view text) {
     std::vector<int> sizes;
-    std::stringstream in(text);
-    for (std::string item; std::getline(in, item, ',');) sizes.push_back(std::stoi(item));
-    return sizes;
+    for (std::size_t start = 0;;) {
+        std::size_t comma = std::min(text.find(',', start), text.size());
+        auto size = parseNumber(text.substr(start, comma - start), 1);
+        if (!size) return std::nullopt;
+        sizes.push_back(*size);
+        if (comma == text.size()) return sizes;
+        start = comma + 1;
+    }
+}
+
+// Says what is wrong on standard error; the exit status of a wrong call.
+int refuse(const std::string& problem) {
+    std::fprintf(stderr, "bench_fleet: %s (--help lists the options)\n", problem.c_str());
+    return 2;
+}
+
+// The options, or the exit status: 0 after printing the usage for --help, 2 for a wrong call.
+std::variant<Options, int> parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        int* number = arg == "--alerts"         ? &options.alerts
+                      : arg == "--idle-seconds" ? &options.idleSeconds
+                      : arg == "--rate-ms"      ? &options.rateMs
+                                                : nullptr;
+        if (!number && arg != "--sizes") return refuse("unknown option " + arg);
+        if (i + 1 == argc) return refuse(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (number) {
+            const int least = arg == "--idle-seconds" ? 0 : 1;
+            auto parsed = parseNumber(value, least);
+            if (!parsed) {
+                return refuse(arg + " takes a whole number of at least " + std::to_string(least) + ", not \"" +
+                              value + "\"");
+            }
+            *number = *parsed;
+        } else {
+            auto parsed = parseSizes(value);
+            if (!parsed) return refuse(arg + " takes whole numbers above 0 separated by commas, not \"" + value + "\"");
+            options.sizes = *parsed;
+        }
+    }
+    return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string arg = argv[i];
-        if (arg == "--sizes") options.sizes = parseSizes(argv[i + 1]);
-        else if (arg == "--alerts") options.alerts = std::stoi(argv[i + 1]);
-        else if (arg == "--idle-seconds") options.idleSeconds = std::stoi(argv[i + 1]);
-        else if (arg == "--rate-ms") options.rateMs = std::stoi(argv[i + 1]);
-    }
+    auto parsed = parseOptions(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
+    const Options& options = std::get<Options>(parsed);
     // Every printer takes five descriptors on its side and two on the library's.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);

@@ -10,10 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
 
+#include "bench/Options.h"
 #include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/support/Json.h"
 
@@ -127,9 +129,25 @@ void streams(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond);
 }
 
+void usage() {
+    std::fputs("usage: bench_framing [--benchmark_* flags]\n"
+               "\n"
+               "Bytes per second of the frame cutter (cutter) and of a plain brace counter that ignores\n"
+               "strings (braceCounter) on four 4 MB streams: 0 alerts, 1 strings full of braces, 2 nesting\n"
+               "at the depth cap, 3 nesting twice as deep; fed in windows of 512 and 20000 bytes.\n"
+               "\n",
+               stdout);
+    benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 
 BENCHMARK(cutter)->Apply(streams);
 BENCHMARK(braceCounter)->Apply(streams);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (!tarnkit::bench::initialize(&argc, argv, usage)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,26 +10,25 @@ digits), made from the same Mersenne Twister sequence. Timed per input:
   small    the same at the smallest geometry (1, 3, 2), near the size zxing-cpp draws
   zxing    zxingcpp.write_barcode(PDF417, text): encode and draw at its smallest size (numpy array)
   C++      the C++ class encoding to its module matrix and to its pixel image (Google Benchmark)
-Ratios above 1 mean the Python module is faster.
+Then the ratios: zx/small, zx/pix, zx/mtx are zxing's time over the Python module's (above 1: the
+Python module is faster); py/C++ m and py/C++ p are the Python module's time over the C++ class's
+for the matrix and the pixels.
 
 An image as lists of bool takes 8 bytes a pixel (1.2 MB for 548 x 282); glibc hands that memory
 back to the system when the image is freed and faults it in again for the next one, which on a
 host with slow page faults dominates the pixel runs. Running with
 MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_TOP_PAD_=67108864 shows the times without it.
 """
+import argparse
 import json
 import subprocess
-import sys
 import tempfile
 import timeit
 
-import numpy as np
-import zxingcpp
-
-from Quorvi.LabelMaker.VORN.Stackwright import Stackwright
-
 
 def inputs():
+    import numpy as np
+
     # std::mt19937(15438) as bench_stackwright.cpp draws it: numpy's legacy generator seeds alike.
     rng = np.random.RandomState(15438)
 
@@ -51,6 +50,9 @@ def per_call(f):
 
 
 def python_times(data):
+    import zxingcpp
+    from Quorvi.LabelMaker.VORN.Stackwright import Stackwright
+
     enc = Stackwright()
     small = Stackwright()
     small.set_narrow_bar_width(1)
@@ -94,9 +96,9 @@ def cpp_times(tool):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: bench_python.py <bench_stackwright binary>")
-    cpp = cpp_times(sys.argv[1])
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("bench_stackwright", help="the bench_stackwright program of the same build")
+    cpp = cpp_times(parser.parse_args().bench_stackwright)
     us = lambda s: "%9.1f" % (s * 1e6)
     print("%-11s %9s %9s %9s %9s %9s %9s | %9s %9s %9s | %9s %9s" % (
         "input", "matrix", "pixels", "small", "zxing", "C++ mtx", "C++ pix",

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Options.h"
 #include "tarnkit/labelmaker/stackwright/Stackwright.h"
 
 namespace {
@@ -180,6 +181,27 @@ private:
     std::map<std::string, std::map<std::string, double>> seconds_;
 };
 
+void usage() {
+    std::fputs(
+        "usage: bench_stackwright [--benchmark_* flags]\n"
+        "\n"
+        "Stackwright beside libzint on four inputs (short_text, text_300, bytes_1k, digits_2k) at two\n"
+        "configurations (l2c10: level 2 with 10 data columns; default: the encoder's initial settings).\n"
+        "Without --benchmark_repetitions: 9 interleaved repetitions of 0.05 s, aggregates only. The\n"
+        "closing table, from the medians, per configuration and input:\n"
+        "  stackwright/s  Stackwright encodes with module matrix per second\n"
+        "  zint/s         libzint encodes of the same bytes, level and columns per second\n"
+        "  image/s        Stackwright encodes with matrix and pixel image per second\n"
+        "  vs zint        Stackwright's matrix throughput over zint's (above 1: Stackwright faster)\n"
+        "  image/matrix   time of encode + image over time of encode + matrix\n"
+        "  pixels/copy    time the image adds to the matrix, in copies of the finished image\n"
+        "  at copy        image/matrix if the image step cost one copy of the image\n"
+        "  at fill        image/matrix if the image step cost one zero-filled allocation of its size\n"
+        "\n",
+        stdout);
+    benchmark::PrintDefaultHelp();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,7 +223,7 @@ int main(int argc, char** argv) {
                 minTime[] = "--benchmark_min_time=0.05", aggregates[] = "--benchmark_report_aggregates_only=true";
     if (!chosen) args.insert(args.begin() + 1, {repetitions, interleave, minTime, aggregates});
     int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    if (!tarnkit::bench::initialize(&count, args.data(), usage)) return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

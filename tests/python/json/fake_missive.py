@@ -78,7 +78,8 @@ def install(monkeypatch):
     monkeypatch.delitem(sys.modules, "Quorvi.Json.ProfileStore", raising=False)
     import importlib
     module = importlib.import_module("Quorvi.Json.ProfileStore")
-    monkeypatch.delitem(sys.modules, "Quorvi.Json.ProfileStore")
+    # Not through monkeypatch, whose undo would put this module back for later imports.
+    del sys.modules["Quorvi.Json.ProfileStore"]
     return module, fake
 
 

@@ -100,6 +100,53 @@ def test_without_a_transport_requests_raise_attribute_error(ps):
         store.dispose()
 
 
+# An "Exception ignored in ..." report (from __del__, say) fails the test.
+no_unraisable = pytest.mark.filterwarnings("error::pytest.PytestUnraisableExceptionWarning")
+
+
+# Over the real transport module: one TypeError that names the argument and what it takes, and
+# nothing reported when the half-made instance goes.
+@no_unraisable
+@pytest.mark.parametrize("args, kwargs, message", [
+    (("192.0.2.10",), {}, "connection must be a TcpComm or None"),
+    ((), {"comm_descriptor": 5}, "Argument 'comm_descriptor' has incorrect type (expected str, got int)"),
+    ((), {"comm_descriptor": b"192.0.2.10"}, "Argument 'comm_descriptor' has incorrect type (expected str, got bytes)"),
+])
+def test_failed_construction_raises_once(args, kwargs, message):
+    from Quorvi.Json.ProfileStore import ProfileStore
+    with pytest.raises(TypeError) as error:
+        ProfileStore(*args, **kwargs)
+    assert str(error.value) == message
+    del error
+    gc.collect()
+
+
+@no_unraisable
+def test_failed_construction_over_any_transport_leaves_nothing_for_del(ps, monkeypatch):
+    def refuse(self, descriptor):
+        raise ValueError("no such printer")
+    monkeypatch.setattr(fake_missive.JsonCommController, "create_mgmt_comm_with_comm_descriptor", refuse)
+    with pytest.raises(ValueError, match="no such printer"):
+        ps.ProfileStore(comm_descriptor="127.0.0.9")
+    gc.collect()
+
+
+@pytest.mark.parametrize("call, name, given", [
+    (lambda m: m.TcpComm(5, 3007), "ip_address", "int"),
+    (lambda m: m.JsonComm(None, m.CommType.TCP_COMM).send_and_wait_for_response(b"{}", 10), "msg", "bytes"),
+    (lambda m: m.JsonCommController.shared_instance().create_mgmt_comm_with_comm_descriptor(None),
+     "comm_descriptor", "NoneType"),
+    (lambda m: m.JsonCommController.shared_instance().release_mgmt_comm_with_comm_descriptor(5),
+     "comm_descriptor", "int"),
+    (lambda m: m.JsonStringBuilder.create_msg_frame("1", "Get", 7, "{}", ""), "command", "int"),
+])
+def test_transport_names_a_text_argument_it_refuses(call, name, given):
+    from Quorvi.Json import Missive
+    with pytest.raises(TypeError) as error:
+        call(Missive)
+    assert str(error.value) == f"Argument '{name}' has incorrect type (expected str, got {given})"
+
+
 def stored(number, name="N", data=None):
     return {"Model": "M", "Program Part": "P", "Number": number, "Name": name,
             "Data": {"k": 1} if data is None else data}
