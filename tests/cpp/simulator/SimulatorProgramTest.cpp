@@ -264,6 +264,7 @@ TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
     } cases[] = {
         {{"--address"}, 2, "every option takes a value: --address"},
         {{"--fault", "x"}, 2, "wrong value for --fault: x"},
+        {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
         {{"--every", "0"}, 2, "wrong value for --every: 0"},
         {{"--every", "1"}, 2, "give at least one --alert"},
         {{"--alert", "paper out"}, 2, "--alert paper out: unknown alert 'paper'"},

@@ -27,6 +27,8 @@
 #include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/simulator/AlertLine.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 #include "tests/support/simulator/PrinterStatus.h"
@@ -80,6 +82,10 @@ bool readPair(const std::string& text, std::map<std::string, std::string>& into)
     return true;
 }
 
+bool readsAsObject(const std::string& json) {
+    return nlohmann::json::parse(json, nullptr, false).is_object();
+}
+
 bool readSeconds(const std::string& text, Milliseconds& gap) {
     double seconds = 0;
     if (!readNumber(text, seconds) || !(seconds > 0 && seconds <= 3600)) return false;
@@ -111,7 +117,7 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
         } else if (option == "--setting") {
             ok = readPair(value, s.values);
         } else if (option == "--property") {
-            ok = readPair(value, s.properties);
+            ok = readPair(value, s.properties) && readsAsObject(value.substr(value.find('=') + 1));
         } else if (option == "--info") {
             ok = readPair(value, s.identity);
         } else if (option == "--fault") {
