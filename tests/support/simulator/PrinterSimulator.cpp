@@ -67,8 +67,10 @@ int listenOn(const std::string& address, std::uint16_t port) {
     if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
         int error = errno;
         ::close(fd);
-        throw std::runtime_error("printer simulator: cannot listen on " + address + ":" +
-                                 std::to_string(port) + ": " + std::strerror(error));
+        const std::string message = "printer simulator: cannot listen on " + address + ":" +
+                                    std::to_string(port) + ": " + std::strerror(error);
+        if (error == EADDRINUSE) throw AddressInUse(message);
+        throw std::runtime_error(message);
     }
     return fd;
 }
@@ -133,6 +135,7 @@ std::vector<std::string> cutFrames(std::string& buffer) {
 
 struct PrinterSimulator::Connection {
     int fd;
+    int number;
     std::uint16_t port;
     std::mutex writeMutex;
     bool closed = false;
@@ -239,6 +242,7 @@ void PrinterSimulator::acceptLoop() {
             connection->fd = fd;
             connection->port = i == 0 ? options_.managementPort : options_.rawPort;
             std::lock_guard lock(mutex_);
+            connection->number = ++acceptedAll_;
             ++accepted_[connection->port];
             ++open_[connection->port];
             connections_.push_back(connection);
@@ -274,6 +278,7 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         pending += bytes;
         for (auto& frame : cutFrames(pending)) {
             Request request = parseRequest(std::move(frame));
+            request.connection = connection->number;
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
@@ -424,6 +429,21 @@ void PrinterSimulator::push(const std::string& bytes) {
         std::lock_guard write(c->writeMutex);
         if (!c->closed) writeAll(c->fd, bytes);
     }
+}
+
+bool PrinterSimulator::pushTo(int connection, const std::string& bytes) {
+    std::shared_ptr<Connection> target;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& c : connections_) {
+            if (c->number == connection) target = c;
+        }
+    }
+    if (!target) return false;
+    std::lock_guard write(target->writeMutex);
+    if (target->closed) return false;
+    writeAll(target->fd, bytes);
+    return true;
 }
 
 void PrinterSimulator::dropConnections() {

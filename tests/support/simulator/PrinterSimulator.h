@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ struct Request {
     std::string trackNo;  // "TrackNo", "" when missing
     std::string content;  // "Content" as compact JSON text, "" when missing
     bool valid = false;   // whether the frame parsed as JSON
+    int connection = 0;   // the connection it came on: 1 for the first accepted, and so on
 };
 
 struct Step {
@@ -75,6 +77,12 @@ struct Received {
     std::string bytes;
 };
 
+// Thrown when another socket holds the address and port.
+class AddressInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class PrinterSimulator {
 public:
     struct Options {
@@ -84,7 +92,8 @@ public:
         std::chrono::seconds lifetime{120};
     };
 
-    // Throws std::runtime_error when the address is outside 127.0.0.0/8 or cannot be bound.
+    // Throws std::runtime_error when the address is outside 127.0.0.0/8 or cannot be bound
+    // (AddressInUse when another socket holds it).
     // On a free address of its own.
     PrinterSimulator();
     explicit PrinterSimulator(Options options);
@@ -113,6 +122,9 @@ public:
 
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
+    // Writes the bytes to one connection (as Request::connection numbers it) while it is open;
+    // false when it is not.
+    bool pushTo(int connection, const std::string& bytes);
     // Ends every open connection on both ports in an orderly way, as a printer does when it
     // restarts, and goes on listening for new ones.
     void dropConnections();
@@ -161,6 +173,7 @@ private:
     std::map<int, std::string> configurations_;
     std::vector<Received> received_;
     std::vector<Request> requests_;
+    int acceptedAll_ = 0;
     std::map<std::uint16_t, int> accepted_;
     std::map<std::uint16_t, int> open_;
     std::vector<std::shared_ptr<Connection>> connections_;

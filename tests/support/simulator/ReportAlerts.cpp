@@ -9,14 +9,18 @@ std::string quoted(const std::string& text) { return nlohmann::json(text).dump()
 
 }  // namespace
 
+bool acceptsSubscription(const Request& request) {
+    auto content = nlohmann::json::parse(request.content.empty() ? "null" : request.content, nullptr, false);
+    bool known = content.is_object() && !content.empty();
+    if (known) {
+        for (const auto& [name, value] : content.items()) known = known && value.is_boolean() && value.get<bool>();
+    }
+    return known;
+}
+
 void answerAlertSubscriptions(PrinterSimulator& printer) {
     printer.on("Alert.Set", [](const Request& request) {
-        auto content = nlohmann::json::parse(request.content.empty() ? "null" : request.content, nullptr, false);
-        bool known = content.is_object() && !content.empty();
-        if (known) {
-            for (const auto& [name, value] : content.items()) known = known && value.is_boolean() && value.get<bool>();
-        }
-        return std::vector{send(replyTo(request, known ? "Success" : "Failure"))};
+        return std::vector{send(replyTo(request, acceptsSubscription(request) ? "Success" : "Failure"))};
     });
 }
 

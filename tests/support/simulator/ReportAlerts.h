@@ -9,8 +9,10 @@
 
 namespace tarnkit::test {
 
-// Answers "Alert.Set" as a printer does: "Success" when the Content is an object whose every
-// member is true (the kinds to report), "Failure" otherwise.
+// Whether a printer accepts an "Alert.Set" request: its Content is an object whose every member
+// is true (the kinds to report).
+bool acceptsSubscription(const Request& request);
+// Answers "Alert.Set" as a printer does: "Success" when it accepts the request, "Failure" otherwise.
 void answerAlertSubscriptions(PrinterSimulator& printer);
 // The Contents of the "Alert.Set" requests received so far, as compact JSON texts.
 std::vector<std::string> subscriptionContents(const PrinterSimulator& printer);

@@ -1,89 +1,339 @@
-// tarnkit-printer-sim: a scripted printer on a loopback address, for demos and manual tests.
+// tarnkit-printer-sim: a label printer on a loopback address, for trying the library, its examples
+// and the console samples without a printer.
 //
-//   tarnkit-printer-sim [--address 127.0.0.N] [--port 3007] [--raw-port 9100]
-//                       [--lifetime SECONDS] [--setting NAME=VALUE]... [--property NAME=JSON]...
+//   tarnkit-printer-sim [--address 127.0.0.N] [--port P] [--raw-port P] [--lifetime S]
+//                       [--wait-for-address S] [--setting NAME=VALUE]... [--property NAME=JSON]...
+//                       [--info NAME=VALUE]... [--fault N] [--engine STATE]
+//                       [--alert ALERT]... [--every S | --after-print S]
 //
-// Answers settings requests from its tables, prints every request it receives and, as readable
-// text, what arrives on the print port; stops after its lifetime (default 600 s) or on
-// SIGINT/SIGTERM.
+// Answers settings ("Cfg.Item", "Cfg.Prop"), stored configurations ("Cfg.Upload",
+// "Cfg.Download"), identity ("Sys.Info"), status ("Sys.Status") and alert subscriptions
+// ("Alert.Set"); sends alerts to the connections that subscribed: those typed on its standard
+// input (one per line, see AlertLine.h) at once, and the --alert list one every S seconds, over
+// and over (--every), once after each print job (--after-print), or else once from the start
+// (one a second). Prints what it receives and sends on standard output; stops after its
+// lifetime (600 s by default) or on SIGINT/SIGTERM.
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <csignal>
-#include <cstdlib>
+#include <deque>
 #include <iostream>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "tests/support/simulator/AlertLine.h"
 #include "tests/support/simulator/PrinterSimulator.h"
+#include "tests/support/simulator/PrinterStatus.h"
 #include "tests/support/simulator/ReadableText.h"
+#include "tests/support/simulator/ReportAlerts.h"
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+using namespace tarnkit::test;
+using SteadyClock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
 
-void onSignal(int) { interrupted = 1; }
+const char* const Usage =
+    "usage: tarnkit-printer-sim [--address 127.0.0.N] [--port P] [--raw-port P] [--lifetime S]\n"
+    "                           [--wait-for-address S] [--setting NAME=VALUE]... [--property NAME=JSON]...\n"
+    "                           [--info NAME=VALUE]... [--fault N] [--engine STATE]\n"
+    "                           [--alert ALERT]... [--every S | --after-print S]\n"
+    "ALERT (also one per line on standard input): display LINE1[|LINE2], fault N, engine STATE,\n"
+    "rfid DATA, sny DATA, or a JSON object sent as it stands\n";
 
-bool splitPair(const std::string& text, std::string& name, std::string& value) {
-    auto at = text.find('=');
-    if (at == std::string::npos) return false;
-    name = text.substr(0, at);
-    value = text.substr(at + 1);
+volatile std::sig_atomic_t Interrupted = 0;
+void onSignal(int) { Interrupted = 1; }
+
+struct Settings {
+    PrinterSimulator::Options printer;
+    std::chrono::seconds addressWait{0};
+    std::map<std::string, std::string> values{{"Speed", "4"}, {"Label.Sensor", "gap"}, {"Darkness", "10"}};
+    std::map<std::string, std::string> properties;
+    std::map<std::string, std::string> identity{
+        {"Model", "Demo 4"},       {"Serial Number", "DEMO-0112"}, {"Program Part", "FW-0042"},
+        {"Program Vers", "1.0.7"}, {"Head DPI", "300"},            {"RFID Install", "1"},
+        {"SNY2D Install", "0"}};
+    long fault = 0;
+    std::string engine = "Idle";
+    std::vector<std::string> alerts;
+    Milliseconds gap{1000};
+    bool afterPrint = false;
+    bool repeat = false;
+};
+
+template <typename Number>
+bool readNumber(const std::string& text, Number& number) {
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool readPair(const std::string& text, std::map<std::string, std::string>& into) {
+    const auto at = text.find('=');
+    if (at == std::string::npos || at == 0) return false;
+    into[text.substr(0, at)] = text.substr(at + 1);
     return true;
+}
+
+bool readsAsObject(const std::string& json) {
+    return nlohmann::json::parse(json, nullptr, false).is_object();
+}
+
+bool readSeconds(const std::string& text, Milliseconds& gap) {
+    double seconds = 0;
+    if (!readNumber(text, seconds) || !(seconds > 0 && seconds <= 3600)) return false;
+    gap = Milliseconds(static_cast<long>(seconds * 1000));
+    return true;
+}
+
+// False, with the reason on standard error, when an option is wrong.
+bool readOptions(const std::vector<std::string>& args, Settings& s) {
+    if (args.size() % 2 != 0) {
+        std::cerr << "every option takes a value: " << args.back() << "\n";
+        return false;
+    }
+    s.printer.lifetime = std::chrono::seconds(600);
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        const std::string& option = args[i];
+        const std::string& value = args[i + 1];
+        int seconds = 0;
+        bool ok = true;
+        if (option == "--address") {
+            s.printer.address = value;
+        } else if (option == "--port") {
+            ok = readNumber(value, s.printer.managementPort) && s.printer.managementPort != 0;
+        } else if (option == "--raw-port") {
+            ok = readNumber(value, s.printer.rawPort) && s.printer.rawPort != 0;
+        } else if (option == "--lifetime" || option == "--wait-for-address") {
+            ok = readNumber(value, seconds) && seconds >= 0;
+            (option == "--lifetime" ? s.printer.lifetime : s.addressWait) = std::chrono::seconds(seconds);
+        } else if (option == "--setting") {
+            ok = readPair(value, s.values);
+        } else if (option == "--property") {
+            ok = readPair(value, s.properties) && readsAsObject(value.substr(value.find('=') + 1));
+        } else if (option == "--info") {
+            ok = readPair(value, s.identity);
+        } else if (option == "--fault") {
+            ok = readNumber(value, s.fault);
+        } else if (option == "--engine") {
+            s.engine = value;
+        } else if (option == "--alert") {
+            AlertLine alert = alertFromLine(value);
+            if (alert.frame.empty()) {
+                std::cerr << "--alert " << value << ": " << alert.error << "\n";
+                return false;
+            }
+            s.alerts.push_back(alert.frame);
+        } else if (option == "--every" || option == "--after-print") {
+            ok = readSeconds(value, s.gap);
+            (option == "--every" ? s.repeat : s.afterPrint) = true;
+        } else {
+            std::cerr << "unknown option " << option << "\n";
+            return false;
+        }
+        if (!ok) {
+            std::cerr << "wrong value for " << option << ": " << value << "\n";
+            return false;
+        }
+    }
+    if (s.repeat && s.afterPrint) {
+        std::cerr << "--every and --after-print exclude each other\n";
+        return false;
+    }
+    if ((s.repeat || s.afterPrint) && s.alerts.empty()) {
+        std::cerr << "--every and --after-print send the --alert list: give at least one --alert\n";
+        return false;
+    }
+    return true;
+}
+
+// Binds the printer's address, waiting while another socket holds it (saying so once).
+std::unique_ptr<PrinterSimulator> startPrinter(const Settings& s) {
+    const auto deadline = SteadyClock::now() + s.addressWait;
+    bool told = false;
+    while (true) {
+        try {
+            return std::make_unique<PrinterSimulator>(s.printer);
+        } catch (const AddressInUse& e) {
+            if (SteadyClock::now() >= deadline || Interrupted) throw;
+            if (!told) {
+                std::cerr << e.what() << "; waiting up to " << s.addressWait.count() << " s for it" << std::endl;
+                told = true;
+            }
+            std::this_thread::sleep_for(Milliseconds(250));
+        }
+    }
+}
+
+// The connections whose alert subscription ("Alert.Set") was accepted: alerts go to them only.
+class Subscribers {
+public:
+    void answerOn(PrinterSimulator& printer) {
+        printer.on("Alert.Set", [this](const Request& request) {
+            const bool accepted = acceptsSubscription(request);
+            if (accepted) {
+                std::lock_guard lock(mutex_);
+                connections_.insert(request.connection);
+            }
+            return std::vector{send(replyTo(request, accepted ? "Success" : "Failure"))};
+        });
+    }
+    // How many connections the frame went to.
+    int sendTo(PrinterSimulator& printer, const std::string& frame) {
+        std::lock_guard lock(mutex_);
+        int reached = 0;
+        std::erase_if(connections_, [&](int connection) {
+            const bool open = printer.pushTo(connection, frame);
+            reached += open ? 1 : 0;
+            return !open;
+        });
+        return reached;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<int> connections_;
+};
+
+void say(const std::string& heading, const std::string& text) {
+    std::cout << heading << "\n" << readableText(text) << std::flush;
+}
+
+// The alerts still to send, with their times, and what sending one does.
+class Outbox {
+public:
+    Outbox(PrinterSimulator& printer, PrinterStatus& status, Subscribers& subscribers, const Settings& s)
+        : printer_(printer), status_(status), subscribers_(subscribers), settings_(s) {}
+
+    void sendNow(const std::string& frame) {
+        status_.apply(statusChangeOf(frame));
+        say(subscribers_.sendTo(printer_, frame) > 0 ? "sent:" : "not sent (no connection subscribed to alerts):",
+            frame);
+    }
+    // The --alert list, one every gap from the given time on.
+    void scheduleList(SteadyClock::time_point from) {
+        for (const std::string& frame : settings_.alerts) due_.emplace_back(from += settings_.gap, frame);
+    }
+    bool idle() const { return due_.empty(); }
+    // Sends what is due; after the last of a list, starts it again or says that it was sent.
+    void sendDue(SteadyClock::time_point now) {
+        while (!due_.empty() && due_.front().first <= now) {
+            const auto [at, frame] = due_.front();
+            due_.pop_front();
+            sendNow(frame);
+            if (due_.empty() && settings_.repeat) scheduleList(at);
+            if (due_.empty() && !settings_.repeat) std::cout << "all alerts sent" << std::endl;
+        }
+    }
+    Milliseconds untilNext(SteadyClock::time_point now, Milliseconds longest) const {
+        if (due_.empty()) return longest;
+        return std::clamp(std::chrono::ceil<Milliseconds>(due_.front().first - now), Milliseconds(0), longest);
+    }
+
+private:
+    PrinterSimulator& printer_;
+    PrinterStatus& status_;
+    Subscribers& subscribers_;
+    const Settings& settings_;
+    std::deque<std::pair<SteadyClock::time_point, std::string>> due_;
+};
+
+// Alerts typed on standard input, one per line; stops reading at its end.
+class TypedAlerts {
+public:
+    bool open() const { return open_; }
+    // Reads what is there (the caller polled) and hands each complete alert to the outbox.
+    void read(Outbox& outbox) {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) return;
+        if (n <= 0) {
+            open_ = false;
+            pending_ += '\n';
+        } else {
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+            const std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            AlertLine alert = alertFromLine(line);
+            if (alert.frame.empty()) {
+                std::cerr << "not sent: " << line << " (" << alert.error << ")" << std::endl;
+            } else {
+                outbox.sendNow(alert.frame);
+            }
+        }
+    }
+
+private:
+    bool open_ = true;
+    std::string pending_;
+};
+
+int serve(const Settings& s) {
+    PrinterStatus status(s.identity, s.fault, s.engine);
+    Subscribers subscribers;
+    std::unique_ptr<PrinterSimulator> printer = startPrinter(s);
+    printer->enableSettingsPrinter(s.values, s.properties);
+    printer->enableConfigurationStore(
+        {{0, R"({"Model": "Demo 4", "Program Part": "FW-0042", "Number": 0, "Name": "Factory", "Data": "Speed=4;Darkness=10"})"}});
+    status.answerOn(*printer);
+    subscribers.answerOn(*printer);
+    std::cout << "listening on " << printer->address() << " ports " << printer->managementPort() << " and "
+              << printer->rawPort() << std::endl;
+
+    Outbox outbox(*printer, status, subscribers, s);
+    TypedAlerts typed;
+    const auto start = SteadyClock::now();
+    if (!s.afterPrint) outbox.scheduleList(start);
+    const auto end = start + s.printer.lifetime;
+    std::size_t shown = 0;
+    std::size_t printed = 0;
+    for (auto now = start; !Interrupted && now < end; now = SteadyClock::now()) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const auto longest = std::min(Milliseconds(200), std::chrono::ceil<Milliseconds>(end - now));
+        const auto wait = outbox.untilNext(now, longest);
+        if (::poll(&input, typed.open() ? 1 : 0, static_cast<int>(wait.count())) > 0) {
+            if (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) typed.read(outbox);
+        }
+        const std::vector<Request> requests = printer->requests();
+        for (; shown < requests.size(); ++shown) {
+            say("port " + std::to_string(printer->managementPort()) + ", request:", requests[shown].text);
+        }
+        const std::string job = printer->receivedOn(printer->rawPort());
+        if (job.size() > printed) {
+            const std::size_t bytes = job.size() - printed;
+            say("port " + std::to_string(printer->rawPort()) + ", " + std::to_string(bytes) + " bytes:", job.substr(printed));
+            printed = job.size();
+            if (s.afterPrint && outbox.idle()) outbox.scheduleList(SteadyClock::now());
+        }
+        outbox.sendDue(SteadyClock::now());
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace tarnkit::test;
-    PrinterSimulator::Options options;
-    options.lifetime = std::chrono::seconds(600);
-    std::map<std::string, std::string> values;
-    std::map<std::string, std::string> properties;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string next = i + 1 < argc ? argv[i + 1] : "";
-        std::string name, value;
-        if (arg == "--address" && i + 1 < argc) {
-            options.address = next;
-        } else if (arg == "--port" && i + 1 < argc) {
-            options.managementPort = static_cast<std::uint16_t>(std::atoi(next.c_str()));
-        } else if (arg == "--raw-port" && i + 1 < argc) {
-            options.rawPort = static_cast<std::uint16_t>(std::atoi(next.c_str()));
-        } else if (arg == "--lifetime" && i + 1 < argc) {
-            options.lifetime = std::chrono::seconds(std::atoi(next.c_str()));
-        } else if (arg == "--setting" && i + 1 < argc && splitPair(next, name, value)) {
-            values[name] = value;
-        } else if (arg == "--property" && i + 1 < argc && splitPair(next, name, value)) {
-            properties[name] = value;
-        } else {
-            std::cerr << "usage: tarnkit-printer-sim [--address 127.0.0.N] [--port P] [--raw-port P]"
-                         " [--lifetime S] [--setting NAME=VALUE]... [--property NAME=JSON]...\n";
-            return 2;
-        }
-        ++i;
+    Settings settings;
+    if (!readOptions(std::vector<std::string>(argv + 1, argv + argc), settings)) {
+        std::cerr << Usage;
+        return 2;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
-        PrinterSimulator printer(options);
-        printer.enableSettingsPrinter(values, properties);
-        std::cout << "listening on " << options.address << " ports " << options.managementPort
-                  << " and " << options.rawPort << std::endl;
-        std::size_t shown = 0;
-        std::size_t printed = 0;
-        auto end = std::chrono::steady_clock::now() + options.lifetime;
-        while (!interrupted && std::chrono::steady_clock::now() < end) {
-            printer.waitForRequests(shown + 1, std::chrono::milliseconds(200));
-            auto requests = printer.requests();
-            for (; shown < requests.size(); ++shown) std::cout << requests[shown].text << std::endl;
-            const std::string job = printer.receivedOn(printer.rawPort());
-            if (job.size() > printed) {
-                std::cout << "print port " << printer.rawPort() << ": " << job.size() - printed << " bytes\n"
-                          << readableText(std::string_view(job).substr(printed)) << std::flush;
-                printed = job.size();
-            }
-        }
+        return serve(settings);
     } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
+        std::cerr << e.what() << std::endl;
         return 1;
     }
-    return 0;
 }

@@ -1,0 +1,298 @@
+// tarnkit-printer-sim as a user runs it: PrinterMonitor, SettingsReadWrite and ProfileStore
+// against it, alerts typed on its standard input, on a timer and after a print job, wrong
+// options, and an address another socket holds.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
+#include "tarnkit/messaging/management/ProfileStore.h"
+#include "tarnkit/messaging/transport/SettingsReadWrite.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/simulator/PrinterSimulator.h"
+
+extern char** environ;
+
+namespace tarnkit::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The program as a child process: its arguments, typed lines, its output and errors, its end.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args) {
+        int in[2], out[2], err[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        std::string program = SIMULATOR_PROGRAM;
+        std::vector<char*> argv{program.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        for (int fd : {in[0], out[1], err[1]}) close(fd);
+        if (failed) throw std::runtime_error("cannot start " + program);
+        input_ = in[1];
+        readers_[0] = std::thread([this, fd = out[0]] { collect(fd, output_); });
+        readers_[1] = std::thread([this, fd = err[0]] { collect(fd, errors_); });
+    }
+    ~Program() {
+        if (!ended_) kill(pid_, SIGTERM);
+        exitCode(10s);
+        close(input_);
+        for (auto& reader : readers_) reader.join();
+    }
+
+    void type(const std::string& line) { [[maybe_unused]] auto n = write(input_, line.data(), line.size()); }
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, timeout, [&] { return output_.find(text) != std::string::npos; });
+    }
+    bool waitForErrors(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, timeout, [&] { return errors_.find(text) != std::string::npos; });
+    }
+    std::string output() {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    std::string errors() {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+    // The address from its first line, "listening on <address> ports ...".
+    std::string address() {
+        EXPECT_TRUE(waitForOutput(" ports ")) << errors();
+        const std::string text = output();
+        const auto from = text.find("listening on ") + 13;
+        return text.substr(from, text.find(' ', from) - from);
+    }
+    // The exit code, or -1 while it still runs after the timeout.
+    int exitCode(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!ended_) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            } else if (std::chrono::steady_clock::now() >= deadline) {
+                return -1;
+            } else {
+                std::this_thread::sleep_for(10ms);
+            }
+        }
+        return code_;
+    }
+
+private:
+    void collect(int fd, std::string& into) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            std::lock_guard lock(mutex_);
+            into.append(buffer, static_cast<std::size_t>(n));
+            arrived_.notify_all();
+        }
+        close(fd);
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    bool ended_ = false;
+    int code_ = -1;
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::string output_;
+    std::string errors_;
+    std::thread readers_[2];
+};
+
+// What a monitor's callbacks received, one line each.
+struct Alerts {
+    void attach(PrinterMonitor& monitor) {
+        monitor.SetDisplayStatusCallback([this](const std::vector<std::string>& l) { add("display " + l[0] + "|" + l[1]); });
+        monitor.SetAlertStatusCallback([this](const std::vector<std::string>& f) { add("fault " + f[0]); });
+        monitor.SetEngineStatusCallback([this](const std::string& state) { add("engine " + state); });
+    }
+    void add(const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+        arrived.notify_all();
+    }
+    bool waitFor(std::size_t count) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, 10s, [&] { return lines.size() >= count; });
+    }
+    std::vector<std::string> received() {
+        std::lock_guard lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> lines;
+};
+
+class SimulatorProgram : public ::testing::Test {
+protected:
+    LogCapture log;
+    FastClock fast{kSimulatorClockSpeed};
+};
+
+TEST_F(SimulatorProgram, AnswersIdentityStatusSettingsAndStoredConfigurations) {
+    Program program({"--fault", "2001", "--engine", "Ready", "--setting", "print.speed=4", "--property",
+                     R"(media.type={"Type": "enum", "Options": ["gap", "mark"]})", "--lifetime", "60"});
+    const std::string address = program.address();
+
+    auto monitor = std::make_shared<PrinterMonitor>(address);
+    auto info = monitor->getPrinterInfo();
+    EXPECT_EQ(info->model(), "Demo 4");
+    EXPECT_TRUE(info->hasRfidOption());
+    EXPECT_EQ(monitor->getFaultStatus(), (std::vector<std::string>{"2001", "Paper Out"}));
+    EXPECT_EQ(monitor->getEngineStatus(), "Ready");
+
+    SettingsReadWrite settings(address);
+    EXPECT_EQ(settings.getValueForKey("print.speed"), "4");
+    EXPECT_EQ(settings.getValueForKey("Speed"), "4");  // configprobe's settings are there too
+    EXPECT_TRUE(settings.setValue("6", "print.speed"));
+    EXPECT_EQ(settings.getValueForKey("print.speed"), "6");
+    EXPECT_FALSE(settings.setValue("1", "no.such.setting"));
+    EXPECT_EQ(settings.getPropertiesForKey("media.type").options(), (std::vector<std::string>{"gap", "mark"}));
+
+    ProfileStore store(address);
+    std::optional<Config> factory;
+    store.getConfigWithNumber(0, factory);
+    ASSERT_TRUE(factory);
+    EXPECT_EQ(factory->getName(), "Factory");
+    Config backup = *factory;
+    backup.setNumber(3);
+    backup.setName("Backup");
+    EXPECT_TRUE(store.setConfig(backup));
+    std::optional<Config> stored;
+    store.getConfigWithNumber(3, stored);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toString(), backup.toString());
+    store.dispose();
+
+    EXPECT_NE(program.output().find("\"Command\": \"Cfg.Download\""), std::string::npos);  // it shows each request
+}
+
+TEST_F(SimulatorProgram, SendsTypedAlertsToSubscribedConnectionsAndKeepsTheStatus) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    auto monitor = std::make_shared<PrinterMonitor>(address);
+
+    program.type("engine Paused\n");  // before any subscription: nobody gets it, the status changes
+    EXPECT_TRUE(program.waitForOutput("not sent (no connection subscribed to alerts)"));
+    EXPECT_EQ(monitor->getEngineStatus(), "Paused");
+
+    Alerts alerts;
+    alerts.attach(*monitor);
+    monitor->SetDisplayStatusListening(true);
+    monitor->SetAlertStatusListening(true);
+    ASSERT_TRUE(monitor->displayStatusListening() && monitor->alertStatusListening());
+    program.type("display PAPER OUT|Load labels\n");
+    ASSERT_TRUE(alerts.waitFor(1));
+    program.type("fault 2002\n");
+    ASSERT_TRUE(alerts.waitFor(2));
+    program.type("{\"Command\": \"Alert.Display\", \"Content\": {\"Line1\": \"READY\"}}\n");
+    ASSERT_TRUE(alerts.waitFor(3));
+    EXPECT_EQ(alerts.received(), (std::vector<std::string>{"display PAPER OUT|Load labels",
+                                                           "fault {\n\"FaultNum\":2002\n}", "display READY| "}));
+
+    program.type("paper out\n{\"Command\":\n");
+    EXPECT_TRUE(program.waitForErrors("not sent: paper out (unknown alert 'paper')"));
+    EXPECT_TRUE(program.waitForErrors("not sent: {\"Command\": (not a JSON object)"));
+    monitor->SetDisplayStatusListening(false);
+    monitor->SetAlertStatusListening(false);
+    EXPECT_EQ(monitor->getFaultStatus(), (std::vector<std::string>{"2002", "Paper Jam"}));
+}
+
+TEST_F(SimulatorProgram, SendsItsAlertListAfterEachPrintJobOrOnATimer) {
+    {
+        Program program({"--after-print", "0.2", "--alert", "fault 2001", "--alert", "display PAPER OUT|Load labels",
+                         "--lifetime", "60"});
+        const std::string address = program.address();
+        auto monitor = std::make_shared<PrinterMonitor>(address);
+        Alerts alerts;
+        alerts.attach(*monitor);
+        monitor->SetAlertStatusListening(true);
+        auto link = TcpComm::withIPAddress(address, 9100);
+        link->open();
+        link->write(toBytes("~NORMAL\r\n"));
+        ASSERT_TRUE(alerts.waitFor(2));
+        EXPECT_EQ(alerts.received(),
+                  (std::vector<std::string>{"fault {\n\"FaultNum\":2001\n}", "display PAPER OUT|Load labels"}));
+        EXPECT_TRUE(program.waitForOutput("all alerts sent"));
+        EXPECT_NE(program.output().find("port 9100, 9 bytes:\n    ~NORMAL\n"), std::string::npos);
+        link->close();
+        monitor->SetAlertStatusListening(false);
+    }
+    {
+        Program program({"--every", "0.2", "--alert", "engine Printing", "--lifetime", "60"});
+        auto monitor = std::make_shared<PrinterMonitor>(program.address());
+        Alerts alerts;
+        alerts.attach(*monitor);
+        monitor->SetEngineStatusListening(true);
+        ASSERT_TRUE(alerts.waitFor(3));
+        EXPECT_EQ(alerts.received()[2], "engine {\n\"Engine\":\"Printing\"\n}");
+        monitor->SetEngineStatusListening(false);
+    }
+}
+
+TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string error;
+    } cases[] = {
+        {{"--address"}, 2, "every option takes a value: --address"},
+        {{"--fault", "x"}, 2, "wrong value for --fault: x"},
+        {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
+        {{"--every", "0"}, 2, "wrong value for --every: 0"},
+        {{"--every", "1"}, 2, "give at least one --alert"},
+        {{"--alert", "paper out"}, 2, "--alert paper out: unknown alert 'paper'"},
+        {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, 2, "exclude each other"},
+        {{"--verbose", "1"}, 2, "unknown option --verbose"},
+        {{"--address", "10.0.0.1"}, 1, "10.0.0.1 is not a 127.0.0.0/8 address"},
+    };
+    for (const auto& c : cases) {
+        Program program(c.args);
+        EXPECT_EQ(program.exitCode(5s), c.code) << c.error;
+        EXPECT_TRUE(program.waitForErrors(c.error)) << program.errors();
+    }
+}
+
+TEST_F(SimulatorProgram, WaitsForAnAddressAnotherSocketHoldsAndSaysSo) {
+    auto holder = std::make_unique<PrinterSimulator>();  // ports 3007 and 9100 of a free address
+    const std::string address = holder->address();
+    {
+        Program program({"--address", address});  // no waiting: its own error at once
+        EXPECT_EQ(program.exitCode(5s), 1);
+        EXPECT_TRUE(program.waitForErrors("cannot listen on " + address + ":3007: Address already in use"))
+            << program.errors();
+    }
+    Program program({"--address", address, "--wait-for-address", "30", "--lifetime", "60"});
+    EXPECT_TRUE(program.waitForErrors(address + ":3007: Address already in use; waiting up to 30 s for it"));
+    holder.reset();
+    EXPECT_TRUE(program.waitForOutput("listening on " + address + " ports 3007 and 9100"));
+}
+
+}  // namespace
+}  // namespace tarnkit::test
