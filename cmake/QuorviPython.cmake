@@ -81,9 +81,11 @@ set(QUORVI_RUN_SUITES ${TARNKIT_BUILD_TESTS})
 if(NOT chosen AND builder)
   set(chosen ${builder})
   set(QUORVI_RUN_SUITES OFF)
-  message(STATUS "Python suites left out: ${builder_described} lacks pytest; pass -DPython3_EXECUTABLE=<CPython 3.11 or newer with its headers and pytest> to run them")
+  message(STATUS "Python suites left out: ${builder_described} lacks pytest; "
+                 "pass -DPython3_EXECUTABLE=<CPython 3.11 or newer with its headers and pytest> to run them")
 elseif(NOT chosen)
-  set(remedy "pass -DPython3_EXECUTABLE=<CPython 3.11 or newer with its headers> or -DTARNKIT_BUILD_PYTHON=OFF")
+  string(CONCAT remedy "pass -DPython3_EXECUTABLE=<CPython 3.11 or newer with its headers>"
+                       " or -DTARNKIT_BUILD_PYTHON=OFF")
   if(first)
     message(FATAL_ERROR "${first} ${first_cannot_build}, which the Quorvi modules need: ${remedy}")
   endif()

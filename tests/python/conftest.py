@@ -42,8 +42,8 @@ def pytest_ignore_collect(collection_path):
 
 def pytest_terminal_summary(terminalreporter):
     if left_out:
-        terminalreporter.write_line("left out (Python %s here lacks what they import; Debian's python3 runs them): %s"
-                                    % (platform.python_version(), "; ".join(left_out)))
+        terminalreporter.write_line("left out (Python %s here lacks what they import; Debian's python3 "
+                                    "runs them): %s" % (platform.python_version(), "; ".join(left_out)))
 
 
 @pytest.fixture

@@ -27,26 +27,29 @@ def copy_package(dest, keep_ours):
     return dest
 
 
+def run_in(site, code):
+    return subprocess.run([sys.executable, "-c", code], env=dict(os.environ, PYTHONPATH=str(site)),
+                          capture_output=True, text=True, timeout=60)
+
+
 @pytest.mark.parametrize("statement", [
     "import Quorvi.LabelMaker.Interfaces",
     "from Quorvi.LabelMaker.Interfaces.Coordinate import Points",
     "from Quorvi.Json.Conduit import Conduit",
 ])
 def test_modules_of_another_interpreter_are_named_as_such(tmp_path, statement):
-    site = copy_package(tmp_path, keep_ours=False)
-    run = subprocess.run([sys.executable, "-c", statement], env=dict(os.environ, PYTHONPATH=str(site)),
-                         capture_output=True, text=True, timeout=60)
+    run = run_in(copy_package(tmp_path, keep_ours=False), statement)
     assert run.returncode == 1
     last = run.stderr.strip().splitlines()[-1]
-    assert last.startswith("ImportError: Quorvi is built for CPython 3.10 (its modules end in %s), not for "
-                           "this interpreter, CPython %s at %s" % (OTHER, sys.version.split()[0], sys.executable))
+    assert last.startswith("ImportError: Quorvi is built for CPython 3.10 (its modules end in %s), not "
+                           "for this interpreter, CPython %s at %s"
+                           % (OTHER, sys.version.split()[0], sys.executable))
     assert last.endswith("(cmake -DPython3_EXECUTABLE=%s)" % sys.executable)
 
 
 def test_modules_of_both_interpreters_side_by_side_load(tmp_path):
     site = copy_package(tmp_path, keep_ours=True)
-    run = subprocess.run([sys.executable, "-c", "from Quorvi.LabelMaker.Interfaces.Coordinate import Points\n"
-                          "import Quorvi\nprint(Quorvi.__file__)"],
-                         env=dict(os.environ, PYTHONPATH=str(site)), capture_output=True, text=True, timeout=60)
+    run = run_in(site, "from Quorvi.LabelMaker.Interfaces.Coordinate import Points\n"
+                       "import Quorvi\nprint(Quorvi.__file__)")
     assert run.returncode == 0, run.stderr
     assert run.stdout == "%s\n" % (site / "Quorvi" / "__init__.py")
