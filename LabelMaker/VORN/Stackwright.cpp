@@ -200,6 +200,11 @@ void writingBack(Step&& step, WriteBack&& writeBack) {
     writeBack();
 }
 
+// The items of a list or tuple as they are, of anything else as list() gives them.
+Ref itemsOf(PyObject* obj) {
+    return PyList_CheckExact(obj) || PyTuple_CheckExact(obj) ? Ref::borrow(obj) : Ref::steal(PySequence_List(obj));
+}
+
 // The input bytes: a buffer of one byte an item as its bytes, anything else item by item (each
 // an int 0..255, as bytes() takes them).
 std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
@@ -219,7 +224,7 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
     if (!raw) {
         const Py_ssize_t size = PyObject_Length(obj);  // len() as the counters take it
         if (size < 0) throw pyrt::Error{};
-        Ref items = Ref::steal(PySequence_Fast(obj, "barcode data must be a sequence of byte values"));
+        Ref items = itemsOf(obj);
         const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
         out->reserve(static_cast<std::size_t>(n));
         for (Py_ssize_t i = 0; i < n; ++i) {
@@ -241,7 +246,7 @@ core::EncoderState segmentState(PyObject* self) {
     core::EncoderState s;
     s.barcodeBinaryData = bytesOf(get(self, BARCODE_BINARY_DATA).get());
     s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
-    s.barcodeDataPos = int32Attr(self, BARCODE_DATA_POS);
+    s.barcodeDataPos = saturatedAttr(self, BARCODE_DATA_POS);
     const int mode = memberIndex(get(self, ENCODING_MODE).get(), g.mode, 3);
     // A mode the core does not know counts as neither text nor numeric: the byte steps latch.
     s.encodingMode = mode < 0 ? tarnkit::EncodingMode::BYTE : static_cast<tarnkit::EncodingMode>(mode);
@@ -610,7 +615,7 @@ Ref dataEncoding(const Call& c) {
 // The counters read the data up to barcode_data_length.
 core::EncoderState counterState(PyObject* self) {
     core::EncoderState s = segmentState(self);
-    s.barcodeDataLength = int32Attr(self, BARCODE_DATA_LENGTH);
+    s.barcodeDataLength = saturatedAttr(self, BARCODE_DATA_LENGTH);
     return s;
 }
 
@@ -899,7 +904,7 @@ MatrixInput matrixInput(PyObject* self) {
     MatrixInput in;
     Ref list = get(self, DATA_CODEWORDS);
     if (PyObject_Length(list.get()) < 0) throw pyrt::Error{};
-    Ref items = Ref::steal(PySequence_Fast(list.get(), "data_codewords must be a sequence"));
+    Ref items = itemsOf(list.get());
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
     in.data.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) in.data[static_cast<std::size_t>(i)] = saturated(PySequence_Fast_GET_ITEM(items.get(), i));
@@ -925,19 +930,25 @@ void checkWidth(const MatrixInput& in, std::int32_t modules) {
         pyrt::raise(PyExc_IndexError, kWidthRefused);
 }
 
+bool hasCharacter(long long codeword) { return codeword >= 0 && codeword <= 928; }
+
 // Refuses what has no symbol character: data codewords after the length slot, the length
-// descriptor, the pad, and the row indicators.
-void checkDrawable(const MatrixInput& in, std::int32_t level, long long pad) {
-    auto fits = [](long long v) { return v >= 0 && v <= 928; };
+// descriptor and the pad.
+void checkCodewords(const MatrixInput& in, long long pad) {
     for (std::size_t i = 1; i < in.data.size(); ++i)
-        if (!fits(in.data[i])) noCharacter();
+        if (!hasCharacter(in.data[i])) noCharacter();
     const long long length = in.dataLength();
-    if (!fits(length) || (length > static_cast<long long>(in.data.size()) && !fits(pad))) noCharacter();
+    if (!hasCharacter(length) || (length > static_cast<long long>(in.data.size()) && !hasCharacter(pad))) noCharacter();
+}
+
+// Refuses a size whose row indicators have no symbol character: no symbol has so many rows or
+// columns, and their grid and rows are not made.
+void checkIndicators(const MatrixInput& in, std::int32_t level) {
     // Indicators grow with the row: the first and the last three rows hold the extremes.
     if (in.rows > 100 || in.columns > 929) noCharacter();
     for (std::int32_t r = 0; r < in.rows; r = r == 2 && in.rows > 6 ? in.rows - 3 : r + 1) {
         const core::RowIndicators ind = core::rowIndicators(r, in.rows, in.columns, level);
-        if (!fits(ind.left) || !fits(ind.right)) noCharacter();
+        if (!hasCharacter(ind.left) || !hasCharacter(ind.right)) noCharacter();
     }
 }
 
@@ -949,10 +960,8 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in, std::int32_t le
     const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
     checkGrid(in, static_cast<long long>(in.data.size()));
     checkWidth(in, modules);
-    if (own(self, CODEWORD_TO_MODULES)) {
-        const long long padValue = PyLong_Check(pad.get()) ? saturated(pad.get()) : -1;
-        checkDrawable(in, level, padValue);
-    }
+    checkIndicators(in, level);
+    if (own(self, CODEWORD_TO_MODULES)) checkCodewords(in, PyLong_Check(pad.get()) ? saturated(pad.get()) : -1);
     const long long total = in.slots(), dataLength = static_cast<long long>(in.data.size());
     Ref grid = filledList(static_cast<Py_ssize_t>(total), g.codeword[0]);
     for (long long i = 0; i < dataLength; ++i)
@@ -969,7 +978,7 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in, std::int32_t le
     Ref matrix = newList(rows);
     for (std::int32_t r = 0; r < rows; ++r) PyList_SET_ITEM(matrix.get(), r, filledList(std::max(in.bars, 0), Py_False).release());
     auto copyInto = [](PyObject* row, PyObject* pattern, long long at) {
-        Ref items = Ref::steal(PySequence_Fast(pattern, "a pattern must be a sequence"));
+        Ref items = itemsOf(pattern);
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
             Ref index = pyrt::integer(at + i);
             pyrt::check(PyObject_SetItem(row, index.get(), PySequence_Fast_GET_ITEM(items.get(), i)));
@@ -1009,7 +1018,8 @@ Ref createBarcodeMatrix(const Call& c) {
         if (in.length < needed) pyrt::raise(PyExc_IndexError, kLengthRefused);
         checkGrid(in, static_cast<long long>(in.data.size()) + in.length);
         checkWidth(in, core::kModulesInCodeword);
-        checkDrawable(in, static_cast<std::int32_t>(level), core::kPad);
+        checkIndicators(in, static_cast<std::int32_t>(level));
+        checkCodewords(in, core::kPad);
         core::EncoderState s;
         // The length slot is overwritten; no data codewords draw a symbol of pads alone.
         s.dataCodewords = std::move(in.data);
