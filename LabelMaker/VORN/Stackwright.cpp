@@ -315,6 +315,7 @@ bool within(PyObject* lower, PyObject* v, PyObject* upper) {
 }
 
 Ref times(long long k, PyObject* value) { return Ref::steal(PyNumber_Multiply(number(k).get(), value)); }
+
 Ref init(const Call& c) {
     PyObject* self = c[0];
     PyObject* values[ATTR_COUNT] = {
@@ -395,8 +396,9 @@ constexpr char kGeneralPurpose[] =
     "PDF417 Global label identifier general purpose value. Must be 900 to 810899 or zero. "
     "Default is not used or zero value.";
 
-// A numeric setter: checks the value against the bounds `check` takes from what the setting's
-// own rule reads, stores it as given, then does the setting's follow-up.
+// A numeric setter: checks the value against bounds made of only what the setting's own rule
+// reads (attributes and class constants as they are), stores it as given, then does the
+// setting's follow-up.
 template <Attr A, const char* Message>
 Ref numericSetter(const Call& c) {
     PyObject* self = c[0];
