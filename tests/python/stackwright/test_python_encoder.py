@@ -1,5 +1,6 @@
 """The Python encoder's steps on the worked examples: settings, compaction, error correction,
 size, matrix and pixels, the mended faults, and subclasses that override steps."""
+import gc
 import sys
 
 import pytest
@@ -691,12 +692,18 @@ def test_pixel_image():
 def test_images_hold_their_references_to_true_and_false():
     enc = Stackwright()
     enc.encode_with_binary_data(b"x" * 300)
-    before = sys.getrefcount(True), sys.getrefcount(False)
-    for _ in range(3):
-        image, matrix = enc.convert_barcode_matrix_to_pixels(), enc.create_barcode_matrix()
-    del image, matrix
-    enc.pdf417_barcode_matrix = None
-    assert (sys.getrefcount(True), sys.getrefcount(False)) == before
+    # No collection in between: garbage of earlier tests that holds True or False would move the counts.
+    gc.collect()
+    gc.disable()
+    try:
+        before = sys.getrefcount(True), sys.getrefcount(False)
+        for _ in range(3):
+            image, matrix = enc.convert_barcode_matrix_to_pixels(), enc.create_barcode_matrix()
+        del image, matrix
+        enc.pdf417_barcode_matrix = None
+        assert (sys.getrefcount(True), sys.getrefcount(False)) == before
+    finally:
+        gc.enable()
 
 
 def test_pixel_image_of_a_given_matrix():
