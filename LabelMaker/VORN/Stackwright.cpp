@@ -840,7 +840,7 @@ Ref calculateErrorCorrection(const Call& c) {
 
 // The only refusals of the matrix and pixel steps that are the module's own (the rest are the
 // IndexError texts of the list operations that would fail).
-constexpr char kWidthRefused[] = "PDF417 Bar columns must be 17 times the data columns plus 4, plus 1.";
+constexpr char kWidthRefused[] = "PDF417 Bar columns must be ModulesInCodeword x (data columns + 4) + 1.";
 constexpr char kLengthRefused[] = "PDF417 Error correction length does not match the error correction level.";
 constexpr char kQuietZoneRefused[] = "PDF417 Quiet zone must not be negative.";
 

@@ -11,7 +11,7 @@ import pytest
 from Quorvi.LabelMaker.VORN.Stackwright import EncodingMode, ErrorCorrectionLevel, Stackwright, TextEncodingMode
 
 L, M, T = ErrorCorrectionLevel, EncodingMode, TextEncodingMode
-WIDTH_REFUSED = "PDF417 Bar columns must be 17 times the data columns plus 4, plus 1."
+WIDTH_REFUSED = "PDF417 Bar columns must be ModulesInCodeword x (data columns + 4) + 1."
 LENGTH_REFUSED = "PDF417 Error correction length does not match the error correction level."
 QUIET_ZONE_REFUSED = "PDF417 Quiet zone must not be negative."
 
