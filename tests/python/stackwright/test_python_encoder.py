@@ -206,8 +206,10 @@ class Sized(Stackwright):
         self.error_correction_length = self.sizes[1]
 
 
-@pytest.mark.parametrize("total, size", [(10, (4, 3)), (270, (90, 3)), (271, (90, 4)), (928, (58, 16)),
-                                         (3, (3, 3)), (6, (3, 3))])
+# Mended: from 901 codewords 90 rows would need 990 slots; the grid stays within 928.
+@pytest.mark.parametrize("total, size", [(10, (4, 3)), (270, (90, 3)), (271, (90, 4)), (900, (90, 10)),
+                                         (901, (76, 12)), (913, (77, 12)), (928, (58, 16)), (3, (3, 3)),
+                                         (6, (3, 3))])
 def test_automatic_size(total, size):
     enc = Sized(total - 2, 2)
     enc.encode_with_binary_data(b"x")
