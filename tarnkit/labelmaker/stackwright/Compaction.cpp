@@ -193,9 +193,9 @@ void writeHeaderCodewords(EncoderState& s) {
     }
 }
 
-void dataEncoding(EncoderState& s, const Rules& rules) {
+void dataEncoding(EncoderState& s) {
     writeHeaderCodewords(s);
-    encodeData(s, rules);
+    encodeData(s);
 }
 
 void encodeData(EncoderState& s, const Rules& rules) {

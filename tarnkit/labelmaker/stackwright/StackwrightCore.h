@@ -122,7 +122,7 @@ std::optional<Bytes> convertToCharset(const std::string& utf8, const std::option
 void encodeText(EncoderState& s, const std::optional<std::string>& text);
 // Byte input: clears the size, encodes, chooses the level and sizes the symbol automatically.
 void encodeBytes(EncoderState& s, std::shared_ptr<const Bytes> data);
-void dataEncoding(EncoderState& s, const Rules& rules = {});
+void dataEncoding(EncoderState& s);
 // The segments of the data after the header codewords (dataEncoding without the header).
 void encodeData(EncoderState& s, const Rules& rules = {});
 std::int32_t countDigits(const EncoderState& s);
