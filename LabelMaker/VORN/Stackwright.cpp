@@ -30,7 +30,8 @@ namespace core = tarnkit::stackwright;
 namespace {
 
 constexpr char kPath[] = "LabelMaker/VORN/Stackwright";
-constexpr core::Rules kRules{.charsetNameEndsAtNumber = true, .ratioRoundsHalfToEven = true};
+constexpr core::Rules kRules{
+    .charsetNameEndsAtNumber = true, .ratioRoundsHalfToEven = true, .punctuationLookaheadPastSegment = true};
 
 // --- Module state (one interpreter per process; references held for its life) ---------------
 
@@ -62,8 +63,20 @@ constexpr const char* kStepNames[STEP_COUNT] = {
     "codeword_to_modules", "set_image_width_and_height", "set_data_rows_and_columns", "data_encoding",
     "set_error_correction_level", "encode_with_binary_data", "_iana_charset_to_encoding", "create_barcode_matrix"};
 
+// The class constants the steps read from the instance's class at each call.
+enum Constant {
+    DATA_COLUMNS_MIN, DATA_COLUMNS_MAX, DATA_ROWS_MIN, DATA_ROWS_MAX, MODULES_IN_CODEWORD, START_CODEWORD,
+    STOP_CODEWORD, SWITCH_TO_TEXT_MODE, CONSTANT_COUNT
+};
+constexpr const char* kConstantNames[CONSTANT_COUNT] = {
+    "DataColumnsMin", "DataColumnsMax", "DataRowsMin", "DataRowsMax", "ModulesInCodeword", "StartCodeword",
+    "StopCodeword", "SwitchToTextMode"};
+constexpr char kStartPattern[] = "11111111010101000", kStopPattern[] = "111111101000101001";
+
 struct State {
     PyObject* attr[ATTR_COUNT] = {};
+    PyObject* constant[CONSTANT_COUNT] = {};         // names
+    PyObject* constantValue[CONSTANT_COUNT] = {};    // the class's own values (patterns as private copies)
     PyObject* step[STEP_COUNT] = {};      // method names
     PyObject* original[STEP_COUNT] = {};  // the module's own functions
     PyObject* control[3] = {};
@@ -74,8 +87,9 @@ struct State {
     PyObject* codeword[929] = {};  // the ints 0..928
     PyObject* pattern[3][929] = {};
     PyObject* fact900[5] = {};
-    // The last exact bytes object read as data, and its copy for the core: kept while one
-    // data_encoding runs, so the steps it calls through the instance copy the data once.
+    // While data_encoding runs (depth of its calls), the last exact bytes object read as data
+    // and its copy for the core, so the steps it calls through the instance copy the data once.
+    int encodingDepth = 0;
     PyObject* dataObject = nullptr;
     std::shared_ptr<const tarnkit::Bytes> data;
 };
@@ -104,6 +118,38 @@ std::int32_t int32(PyObject* value) {
     return static_cast<std::int32_t>(v);
 }
 std::int32_t int32Attr(PyObject* self, Attr a) { return int32(get(self, a).get()); }
+
+// A whole number (ints and bools; other values raise TypeError), held to 32 bits: a size beyond
+// them is refused by the same comparisons as the largest one within.
+std::int32_t saturated(PyObject* value) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    if (overflow > 0 || v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (overflow < 0 || v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+std::int32_t saturatedAttr(PyObject* self, Attr a) { return saturated(get(self, a).get()); }
+
+// self.<constant>: the class's value, or what a subclass or the instance puts in its place.
+Ref constant(PyObject* self, Constant k) { return Ref::steal(PyObject_GetAttr(self, g.constant[k])); }
+
+// Whether the constant read equals the class's own value (the patterns are compared with private
+// copies, so a pattern changed in place is seen).
+bool ownConstant(PyObject* value, Constant k) {
+    return value == g.constantValue[k] || pyrt::equal(value, g.constantValue[k]);
+}
+
+// The size ranges and character width as the instance's class gives them.
+core::Limits limitsOf(PyObject* self) {
+    core::Limits l;
+    l.columnsMin = saturated(constant(self, DATA_COLUMNS_MIN).get());
+    l.columnsMax = saturated(constant(self, DATA_COLUMNS_MAX).get());
+    l.rowsMin = saturated(constant(self, DATA_ROWS_MIN).get());
+    l.rowsMax = saturated(constant(self, DATA_ROWS_MAX).get());
+    l.modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
+    return l;
+}
 
 // The value of an enumeration member among `members`, or -1 for any other value.
 int memberIndex(PyObject* value, PyObject* const* members, int count) {
@@ -154,18 +200,31 @@ void writingBack(Step&& step, WriteBack&& writeBack) {
     writeBack();
 }
 
-// The input bytes: a bytes-like object, or a sequence of byte values.
+// The items of a list or tuple as they are, of anything else as list() gives them.
+Ref itemsOf(PyObject* obj) {
+    return PyList_CheckExact(obj) || PyTuple_CheckExact(obj) ? Ref::borrow(obj) : Ref::steal(PySequence_List(obj));
+}
+
+// The input bytes: a buffer of one byte an item as its bytes, anything else item by item (each
+// an int 0..255, as bytes() takes them).
 std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
     if (obj == g.dataObject && PyBytes_CheckExact(obj)) return g.data;
     auto out = std::make_shared<tarnkit::Bytes>();
+    Py_buffer view;
+    bool raw = false;
     if (PyObject_CheckBuffer(obj)) {
-        Py_buffer view;
-        pyrt::check(PyObject_GetBuffer(obj, &view, PyBUF_SIMPLE));
-        const auto* p = static_cast<const std::uint8_t*>(view.buf);
-        out->assign(p, p + view.len);
+        pyrt::check(PyObject_GetBuffer(obj, &view, PyBUF_FULL_RO));
+        raw = view.itemsize == 1 && PyBuffer_IsContiguous(&view, 'C');
+        if (raw) {
+            const auto* p = static_cast<const std::uint8_t*>(view.buf);
+            out->assign(p, p + view.len);
+        }
         PyBuffer_Release(&view);
-    } else {
-        Ref items = Ref::steal(PySequence_Fast(obj, "barcode data must be bytes"));
+    }
+    if (!raw) {
+        const Py_ssize_t size = PyObject_Length(obj);  // len() as the counters take it
+        if (size < 0) throw pyrt::Error{};
+        Ref items = itemsOf(obj);
         const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
         out->reserve(static_cast<std::size_t>(n));
         for (Py_ssize_t i = 0; i < n; ++i) {
@@ -175,7 +234,7 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
             out->push_back(static_cast<std::uint8_t>(v));
         }
     }
-    if (PyBytes_CheckExact(obj)) {
+    if (g.encodingDepth > 0 && PyBytes_CheckExact(obj)) {
         Py_XSETREF(g.dataObject, Py_NewRef(obj));
         g.data = out;
     }
@@ -187,7 +246,7 @@ core::EncoderState segmentState(PyObject* self) {
     core::EncoderState s;
     s.barcodeBinaryData = bytesOf(get(self, BARCODE_BINARY_DATA).get());
     s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
-    s.barcodeDataPos = int32Attr(self, BARCODE_DATA_POS);
+    s.barcodeDataPos = saturatedAttr(self, BARCODE_DATA_POS);
     const int mode = memberIndex(get(self, ENCODING_MODE).get(), g.mode, 3);
     // A mode the core does not know counts as neither text nor numeric: the byte steps latch.
     s.encodingMode = mode < 0 ? tarnkit::EncodingMode::BYTE : static_cast<tarnkit::EncodingMode>(mode);
@@ -196,10 +255,12 @@ core::EncoderState segmentState(PyObject* self) {
     return s;
 }
 
-void appendCodewords(PyObject* self, const std::vector<std::int32_t>& codewords, std::size_t from = 0) {
+// Appends the codewords to data_codewords; a text latch at the front is written as `latch` (the
+// class's SwitchToTextMode) when given.
+void appendCodewords(PyObject* self, const std::vector<std::int32_t>& codewords, PyObject* latch = nullptr) {
     Ref list = get(self, DATA_CODEWORDS);
-    for (std::size_t i = from; i < codewords.size(); ++i) {
-        Ref v = number(codewords[i]);
+    for (std::size_t i = 0; i < codewords.size(); ++i) {
+        Ref v = i == 0 && latch && codewords[0] == core::kLatchText ? Ref::borrow(latch) : number(codewords[i]);
         if (PyList_CheckExact(list.get())) pyrt::check(PyList_Append(list.get(), v.get()));
         else pyrt::callMethod(list.get(), "append", {v.get()});
     }
@@ -207,11 +268,11 @@ void appendCodewords(PyObject* self, const std::vector<std::int32_t>& codewords,
 
 // Writes back what a segment step changed, then raises what it raised.
 template <class F>
-void segment(PyObject* self, core::EncoderState& s, F&& step) {
+void segment(PyObject* self, core::EncoderState& s, F&& step, PyObject* latch = nullptr) {
     const tarnkit::EncodingMode modeBefore = s.encodingMode;
     const tarnkit::TextEncodingMode textBefore = s.textEncodingMode;
     auto writeBack = [&] {
-        appendCodewords(self, s.dataCodewords);
+        appendCodewords(self, s.dataCodewords, latch);
         setInt(self, BARCODE_DATA_POS, s.barcodeDataPos);
         if (s.encodingMode != modeBefore) set(self, ENCODING_MODE, g.mode[static_cast<int>(s.encodingMode)]);
         if (s.textEncodingMode != textBefore)
@@ -244,27 +305,16 @@ std::optional<std::int32_t> setterNumber(PyObject* value) {
         Ref probe = Ref::steal(PyObject_RichCompare(g.codeword[0], value, Py_LE));
         return std::nullopt;
     }
-    int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
-    // Far outside every range: any value beyond 32 bits is refused as out of range.
-    if (overflow || v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
+    return saturated(value);
 }
 
-// The checked setting, stored as given: the core checks a copy of the settings that bear on it.
-template <class Check>
-core::EncoderState checkSetting(PyObject* self, PyObject* value, const char* message, Check check) {
-    core::EncoderState s;
-    s.narrowBarWidth = int32Attr(self, NARROW_BAR_WIDTH);
-    s.rowHeight = int32Attr(self, ROW_HEIGHT);
-    s.quietZone = int32Attr(self, QUIET_ZONE);
-    const auto v = setterNumber(value);
-    if (!v) pyrt::raise(PyExc_ValueError, message);
-    check(s, *v);
-    return s;
+// lower <= v <= upper, the lower bound compared first, with Python's comparisons: the bounds may
+// come from attributes and class constants.
+bool within(PyObject* lower, PyObject* v, PyObject* upper) {
+    return pyrt::compare(lower, v, Py_LE) && pyrt::compare(v, upper, Py_LE);
 }
+
+Ref times(long long k, PyObject* value) { return Ref::steal(PyNumber_Multiply(number(k).get(), value)); }
 
 Ref init(const Call& c) {
     PyObject* self = c[0];
@@ -346,19 +396,34 @@ constexpr char kGeneralPurpose[] =
     "PDF417 Global label identifier general purpose value. Must be 900 to 810899 or zero. "
     "Default is not used or zero value.";
 
-// A numeric setter: the core checks (the narrow bar width lifts the row height and the quiet
-// zone), the value is stored as given, and a geometry setting recomputes the image size.
-template <Attr A, const char* Message, auto Check, bool Geometry>
+// A numeric setter: checks the value against bounds made of only what the setting's own rule
+// reads (attributes and class constants as they are), stores it as given, then does the
+// setting's follow-up.
+template <Attr A, const char* Message>
 Ref numericSetter(const Call& c) {
     PyObject* self = c[0];
-    const std::int32_t rowHeight = int32Attr(self, ROW_HEIGHT), quietZone = int32Attr(self, QUIET_ZONE);
-    const auto s = checkSetting(self, c[1], Message, Check);
-    set(self, A, c[1]);
+    PyObject* v = c[1];
+    if (!setterNumber(v)) pyrt::raise(PyExc_ValueError, Message);
+    bool accepted = false;
+    if constexpr (A == NARROW_BAR_WIDTH) accepted = within(number(1).get(), v, number(100).get());
+    if constexpr (A == ROW_HEIGHT) accepted = within(times(3, get(self, NARROW_BAR_WIDTH).get()).get(), v, number(300).get());
+    if constexpr (A == QUIET_ZONE) accepted = within(times(2, get(self, NARROW_BAR_WIDTH).get()).get(), v, number(200).get());
+    if constexpr (A == DEFAULT_DATA_COLUMNS)
+        accepted = within(constant(self, DATA_COLUMNS_MIN).get(), v, constant(self, DATA_COLUMNS_MAX).get());
+    if constexpr (A == GLI_USER_DEFINED)
+        accepted = !pyrt::compare(v, number(0).get(), Py_NE) || within(pyrt::integer(810900).get(), v, pyrt::integer(811799).get());
+    if constexpr (A == GLI_GENERAL_PURPOSE)
+        accepted = !pyrt::compare(v, number(0).get(), Py_NE) || within(number(900).get(), v, pyrt::integer(810899).get());
+    if (!accepted) pyrt::raise(PyExc_ValueError, Message);
+    set(self, A, v);
     if constexpr (A == NARROW_BAR_WIDTH) {
-        if (s.rowHeight != rowHeight) setInt(self, ROW_HEIGHT, s.rowHeight);
-        if (s.quietZone != quietZone) setInt(self, QUIET_ZONE, s.quietZone);
+        // A wider module lifts the row height and the quiet zone; a narrower one lowers neither.
+        for (auto [a, k] : {std::pair{ROW_HEIGHT, 3}, std::pair{QUIET_ZONE, 2}}) {
+            Ref least = times(k, v);
+            if (pyrt::compare(get(self, a).get(), least.get(), Py_LT)) set(self, a, least.get());
+        }
     }
-    if (Geometry) call(self, SET_IMAGE_SIZE);
+    if constexpr (A == NARROW_BAR_WIDTH || A == ROW_HEIGHT || A == QUIET_ZONE) call(self, SET_IMAGE_SIZE);
     return pyrt::none();
 }
 
@@ -421,6 +486,16 @@ Ref encodeWithStringData(const Call& c) {
     return pyrt::none();
 }
 
+// A state whose total length is len(data_codewords) + error_correction_length, for the size
+// steps: the sum is all they read, so it is held whole in the error-correction length.
+core::EncoderState totalState(PyObject* self) {
+    core::EncoderState s;
+    const long long sum = static_cast<long long>(pyrt::length(get(self, DATA_CODEWORDS).get())) +
+                          saturatedAttr(self, ERROR_CORRECTION_LENGTH);
+    s.errorCorrectionLength = static_cast<std::int32_t>(std::clamp<long long>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+    return s;
+}
+
 Ref encodeWithBinaryData(const Call& c) {
     PyObject* self = c[0];
     set(self, MATRIX, Py_None);
@@ -430,32 +505,53 @@ Ref encodeWithBinaryData(const Call& c) {
     set(self, BARCODE_BINARY_DATA, c[1]);
     call(self, DATA_ENCODING);
     call(self, SET_LEVEL);
-    core::EncoderState s;
-    s.dataCodewords.resize(static_cast<std::size_t>(pyrt::length(get(self, DATA_CODEWORDS).get())));
-    s.errorCorrectionLength = int32Attr(self, ERROR_CORRECTION_LENGTH);
+    core::EncoderState s = totalState(self);
     s.defaultDataColumns = int32Attr(self, DEFAULT_DATA_COLUMNS);
-    const core::SymbolSize size = core::automaticSize(s);
+    const core::SymbolSize size = core::automaticSize(s, limitsOf(self));
     call(self, SET_SIZE, {number(size.rows).get(), number(size.columns).get()});
     return pyrt::none();
 }
 
-// The settings the header codewords and the compaction modes come from.
-core::EncoderState encodingState(PyObject* self) {
-    core::EncoderState s = segmentState(self);
+// The compaction modes the data step may use: any value other than AUTO and BYTE_ONLY allows text
+// and byte compaction only.
+tarnkit::EncodingControl encodingControl(PyObject* self) {
     const int control = memberIndex(get(self, ENCODING_CONTROL).get(), g.control, 3);
-    // Any other value is neither AUTO nor BYTE_ONLY: text and byte compaction only.
-    s.encodingControl = control < 0 ? tarnkit::EncodingControl::TEXT_AND_BYTE : static_cast<tarnkit::EncodingControl>(control);
-    Ref charset = get(self, GLI_CHARACTER_SET);
-    if (PyUnicode_Check(charset.get()) && PyUnicode_GET_LENGTH(charset.get()) > 0)
-        s.globalLabelIDCharacterSet = pyrt::utf8(charset.get());
-    s.globalLabelIDUserDefined = int32Attr(self, GLI_USER_DEFINED);
-    s.globalLabelIDGeneralPurpose = int32Attr(self, GLI_GENERAL_PURPOSE);
-    return s;
+    return control < 0 ? tarnkit::EncodingControl::TEXT_AND_BYTE : static_cast<tarnkit::EncodingControl>(control);
 }
 
-// Drops the copy of the data when data_encoding ends: the caller's data is not kept beyond it.
+// The header codewords after the length slot, from the attributes as they are: the character
+// set's number is int() of the name after its first nine characters, the label identifiers are
+// divided as given (a value no codeword can hold is refused when the matrix is drawn).
+void appendHeader(PyObject* self, PyObject* list) {
+    auto op = [](PyObject* r) { return Ref::steal(r); };
+    auto append = [list](const Ref& v) { pyrt::check(PyList_Append(list, v.get())); };
+    Ref charset = get(self, GLI_CHARACTER_SET);
+    if (PyUnicode_Check(charset.get()) && PyUnicode_GET_LENGTH(charset.get()) > 0) {
+        Ref part = op(PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX));
+        Ref n = op(PyLong_FromUnicodeObject(part.get(), 10));
+        append(number(core::kGliCharacterSet));
+        append(op(PyNumber_Add(n.get(), number(2).get())));
+    }
+    Ref general = get(self, GLI_GENERAL_PURPOSE);
+    if (pyrt::compare(general.get(), number(0).get(), Py_NE)) {
+        append(number(core::kGliGeneralPurpose));
+        Ref high = op(PyNumber_FloorDivide(general.get(), number(900).get()));
+        append(op(PyNumber_Subtract(high.get(), number(1).get())));
+        append(op(PyNumber_Remainder(general.get(), number(900).get())));
+    }
+    Ref user = get(self, GLI_USER_DEFINED);
+    if (pyrt::compare(user.get(), number(0).get(), Py_NE)) {
+        append(number(core::kGliUserDefined));
+        Ref base = pyrt::integer(810900);
+        append(op(PyNumber_Subtract(user.get(), base.get())));
+    }
+}
+
+// While data_encoding runs, the data is copied for the core once; nothing is kept after it.
 struct DataCopyScope {
+    DataCopyScope() { ++g.encodingDepth; }
     ~DataCopyScope() {
+        if (--g.encodingDepth > 0) return;
         Py_CLEAR(g.dataObject);
         g.data.reset();
     }
@@ -464,32 +560,34 @@ struct DataCopyScope {
 Ref dataEncoding(const Call& c) {
     PyObject* self = c[0];
     DataCopyScope scope;
-    core::EncoderState s = encodingState(self);
-    bool whole = true;
+    Ref list = newList(0);
+    pyrt::check(PyList_Append(list.get(), g.codeword[0]));
+    set(self, DATA_CODEWORDS, list.get());
+    appendHeader(self, list.get());
+    setInt(self, BARCODE_DATA_POS, 0);
+    const Py_ssize_t length = PyObject_Length(get(self, BARCODE_BINARY_DATA).get());
+    if (length < 0) throw pyrt::Error{};
+    set(self, BARCODE_DATA_LENGTH, Ref::steal(PyLong_FromSsize_t(length)).get());
+    const tarnkit::EncodingControl control = encodingControl(self);
+
+    bool whole = ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
     for (int step = COUNT_DIGITS; step <= ENCODE_BYTE; ++step) whole = whole && own(self, Step(step));
-    auto writeBack = [&](bool all) {
-        Ref list = newList(0);
-        set(self, DATA_CODEWORDS, list.get());
-        appendCodewords(self, s.dataCodewords);
-        if (!all) return;
-        setInt(self, BARCODE_DATA_POS, s.barcodeDataPos);
-        setInt(self, BARCODE_DATA_LENGTH, s.barcodeDataLength);
-        set(self, ENCODING_MODE, g.mode[static_cast<int>(s.encodingMode)]);
-        set(self, TEXT_ENCODING_MODE, g.textMode[static_cast<int>(s.textEncodingMode)]);
-    };
     if (whole) {
         // None of the steps is overridden: the core runs them all.
-        s.barcodeDataPos = 0;
-        writingBack([&] { core::dataEncoding(s); }, [&] { writeBack(true); });
+        core::EncoderState s = segmentState(self);
+        s.encodingControl = control;
+        writingBack([&] { core::encodeData(s, kRules); },
+                    [&] {
+                        appendCodewords(self, s.dataCodewords);
+                        setInt(self, BARCODE_DATA_POS, s.barcodeDataPos);
+                        setInt(self, BARCODE_DATA_LENGTH, s.barcodeDataLength);
+                        set(self, ENCODING_MODE, g.mode[static_cast<int>(s.encodingMode)]);
+                        set(self, TEXT_ENCODING_MODE, g.textMode[static_cast<int>(s.textEncodingMode)]);
+                    });
         return pyrt::none();
     }
-    core::writeHeaderCodewords(s);
-    writeBack(false);
-    setInt(self, BARCODE_DATA_POS, 0);
-    setInt(self, BARCODE_DATA_LENGTH, s.barcodeDataLength);
-    Ref length = number(s.barcodeDataLength);
-    if (s.encodingControl == tarnkit::EncodingControl::BYTE_ONLY) {
-        call(self, ENCODE_BYTE, {length.get()});
+    if (control == tarnkit::EncodingControl::BYTE_ONLY) {
+        call(self, ENCODE_BYTE, {get(self, BARCODE_DATA_LENGTH).get()});
         return pyrt::none();
     }
     set(self, ENCODING_MODE, g.mode[static_cast<int>(tarnkit::EncodingMode::TEXT)]);
@@ -499,7 +597,7 @@ Ref dataEncoding(const Call& c) {
     };
     while (pyrt::check(PyObject_RichCompareBool(get(self, BARCODE_DATA_POS).get(),
                                                 get(self, BARCODE_DATA_LENGTH).get(), Py_LT))) {
-        if (s.encodingControl == tarnkit::EncodingControl::AUTO) {
+        if (control == tarnkit::EncodingControl::AUTO) {
             Ref digits = call(self, COUNT_DIGITS);
             if (atLeast(digits, core::kNumericRunMin)) {
                 call(self, ENCODE_NUMERIC, {digits.get()});
@@ -519,7 +617,7 @@ Ref dataEncoding(const Call& c) {
 // The counters read the data up to barcode_data_length.
 core::EncoderState counterState(PyObject* self) {
     core::EncoderState s = segmentState(self);
-    s.barcodeDataLength = int32Attr(self, BARCODE_DATA_LENGTH);
+    s.barcodeDataLength = saturatedAttr(self, BARCODE_DATA_LENGTH);
     return s;
 }
 
@@ -545,32 +643,63 @@ Stop pastTheData() { return {PyExc_IndexError, "index out of range"}; }
 // state, what it changed is written back, then the Stop it returned is raised. A count of 0 or
 // less writes the step's latch alone; a count past the data writes what the bytes there give.
 template <class Step>
-Ref compaction(const Call& c, Step&& step) {
+Ref compaction(const Call& c, Step&& step, PyObject* latch = nullptr) {
     PyObject* self = c[0];
     core::EncoderState s = segmentState(self);
     const long long n = countArg(c[1]);
     if (s.barcodeDataPos < 0 || s.barcodeDataPos > s.barcodeDataLength) pyrt::fail(PyExc_IndexError, "index out of range");
     const long long left = s.barcodeDataLength - s.barcodeDataPos;
     Stop stop;
-    segment(self, s, [&] { stop = step(s, n, left); });
+    segment(self, s, [&] { stop = step(s, n, left); }, latch);
     if (stop.type) pyrt::fail(stop.type, stop.message);
     return pyrt::none();
 }
 
 std::int32_t count32(long long n) { return static_cast<std::int32_t>(n); }
 
+bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+// The codewords of a group that holds a byte other than a digit, as int() reads the group's text
+// behind a 1 (its own ValueError for what it cannot read).
+void appendOddGroup(core::EncoderState& s, const std::uint8_t* group, long long g) {
+    std::string text = "1";
+    for (long long i = 0; i < g; ++i) text += static_cast<char>(group[i]);
+    Ref latin = Ref::steal(PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+    Ref value = Ref::steal(PyLong_FromUnicodeObject(latin.get(), 10));
+    // Its base-900 digits, the most significant first.
+    std::vector<std::int32_t> digits;
+    Ref base = number(900);
+    do {
+        Ref pair = Ref::steal(PyNumber_Divmod(value.get(), base.get()));
+        digits.push_back(static_cast<std::int32_t>(PyLong_AsLong(PyTuple_GET_ITEM(pair.get(), 1))));
+        value = Ref::borrow(PyTuple_GET_ITEM(pair.get(), 0));
+    } while (pyrt::truth(value.get()));
+    s.dataCodewords.insert(s.dataCodewords.end(), digits.rbegin(), digits.rend());
+}
+
 Ref encodeNumericSegment(const Call& c) {
-    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
-        // Past the data: the groups of 44 digits before the end are written.
-        const long long done = n > left ? left / 44 * 44 : n;
-        if (done > 0) {
-            core::encodeNumericSegment(s, count32(done));
-        } else {
-            s.dataCodewords.push_back(core::kLatchNumeric);
-            s.encodingMode = tarnkit::EncodingMode::NUMERIC;
+    PyObject* self = c[0];
+    core::EncoderState s = segmentState(self);
+    const long long n = countArg(c[1]);
+    if (s.barcodeDataPos < 0 || s.barcodeDataPos > s.barcodeDataLength) pyrt::fail(PyExc_IndexError, "index out of range");
+    segment(self, s, [&] {
+        s.dataCodewords.push_back(core::kLatchNumeric);
+        s.encodingMode = tarnkit::EncodingMode::NUMERIC;
+        // Group by group of 44: a group is read (the position moves past it) before its number is made.
+        for (long long remaining = n; remaining > 0;) {
+            const long long g = std::min<long long>(remaining, 44);
+            if (g > s.barcodeDataLength - s.barcodeDataPos) pyrt::fail(PyExc_IndexError, "index out of range");
+            const std::uint8_t* group = s.barcodeBinaryData->data() + s.barcodeDataPos;
+            if (std::all_of(group, group + g, isDigit)) {
+                core::appendNumericGroups(s, count32(g));
+            } else {
+                s.barcodeDataPos += count32(g);
+                appendOddGroup(s, group, g);
+            }
+            remaining -= g;
         }
-        return n > left ? pastTheData() : Stop{};
     });
+    return pyrt::none();
 }
 
 bool isTextByte(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126); }
@@ -587,30 +716,33 @@ Ref encodeTextSegment(const Call& c) {
             return pyrt::check(PyObject_RichCompareBool(result.get(), g.codeword[0], Py_GT));
         };
     }
+    Ref latch = constant(self, SWITCH_TO_TEXT_MODE);
     return compaction(c, [&lookahead](core::EncoderState& s, long long n, long long left) {
         // The bytes up to the first that is no text byte, or to the end of the data.
         const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
         const long long reach = n < left ? n : left;
         long long k = 0;
         while (k < reach && isTextByte(d[k])) ++k;
-        const bool latch = s.encodingMode != tarnkit::EncodingMode::TEXT;
-        if (k > 0) {
-            core::encodeTextSegment(s, count32(k), lookahead);
-        } else if (latch) {
+        if (s.encodingMode != tarnkit::EncodingMode::TEXT) {
             s.dataCodewords.push_back(core::kLatchText);
             s.encodingMode = tarnkit::EncodingMode::TEXT;
             s.textEncodingMode = tarnkit::TextEncodingMode::UPPER;
         }
-        if (k >= n) return Stop{};
-        // Stopped: the values of the bytes taken are dropped, the latch stays.
-        s.dataCodewords.resize(latch ? 1 : 0);
+        if (k >= n) {
+            if (k > 0) core::encodeTextSegment(s, count32(k), lookahead, kRules);
+            return Stop{};
+        }
+        // Stopped at byte k: its values are dropped; the latch, the sub-mode reached (no pad) and
+        // the position stay.
+        if (k > 0) s.textEncodingMode = core::textSubModeReached(s, count32(k), lookahead, kRules);
+        s.barcodeDataPos += count32(k);
         if (k == left) return pastTheData();
         s.barcodeDataPos += 1;  // the byte that has no value was taken
         if (d[k] > 127) return Stop{PyExc_IndexError, "list index out of range"};
         return Stop{PyExc_RuntimeError, s.textEncodingMode == tarnkit::TextEncodingMode::LOWER ? "Program error: Text lower submode."
                                          : s.textEncodingMode == tarnkit::TextEncodingMode::MIXED ? "Program error: Text mixed submode."
                                                                                                 : "Program error: Text upper submode."};
-    });
+    }, latch.get());
 }
 
 Ref encodeByteSegment(const Call& c) {
@@ -655,43 +787,76 @@ tarnkit::ErrorCorrectionLevel fixedLevel(PyObject* self) {
     return static_cast<tarnkit::ErrorCorrectionLevel>(level);
 }
 
-std::vector<std::int32_t> intList(PyObject* list) {
-    Ref items = Ref::steal(PySequence_Fast(list, "codewords must be a list"));
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
-    std::vector<std::int32_t> out(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = int32(PySequence_Fast_GET_ITEM(items.get(), i));
-    return out;
+std::size_t correctionLength(tarnkit::ErrorCorrectionLevel level) {
+    return tarnkit::StackwrightTables::errorCorrectionTables()[static_cast<std::size_t>(level)].size();
+}
+
+// A codeword as the arithmetic modulo 929 takes it: any int, as its remainder 0..928.
+std::int32_t mod929(PyObject* value) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
+    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    if (!overflow) return static_cast<std::int32_t>((v % 929 + 929) % 929);
+    Ref rest = Ref::steal(PyNumber_Remainder(value, number(929).get()));
+    return static_cast<std::int32_t>(PyLong_AsLong(rest.get()));
 }
 
 Ref calculateErrorCorrection(const Call& c) {
-    PyObject* list = c[1];
+    PyObject* codewords = c[1];
     const tarnkit::ErrorCorrectionLevel level = fixedLevel(c[0]);
-    const std::size_t k = tarnkit::StackwrightTables::errorCorrectionTables()[static_cast<std::size_t>(level)].size();
-    std::vector<std::int32_t> grid = intList(list);
-    const std::size_t given = grid.size();
-    if (grid.empty()) pyrt::fail(PyExc_IndexError, "list index out of range");
-    const std::size_t n = grid[0] < 0 ? 0 : static_cast<std::size_t>(grid[0]);
-    // A list too short for the codewords is filled as far as it reaches.
-    if (n + k > grid.size()) grid.resize(n + k);
-    core::calculateErrorCorrection(grid, level);
-    for (std::size_t j = n; j < n + k; ++j) {
-        if (j >= given) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
-        pyrt::check(PySequence_SetItem(list, static_cast<Py_ssize_t>(j), number(grid[j]).get()));
+    // codewords[0] is the count n of codewords to protect; they are read one by one (an index past
+    // the list fails at once, before anything is written), then the registers go to n, n + 1, ...
+    Ref first = Ref::steal(PyObject_GetItem(codewords, g.codeword[0]));
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(first.get(), &overflow);
+    if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long count = overflow > 0 ? std::numeric_limits<long long>::max() : overflow < 0 || n < 0 ? 0 : n;
+    Py_ssize_t size = PyObject_Length(codewords);
+    if (size < 0) {
+        PyErr_Clear();  // no len(): read until an index fails
+        size = PY_SSIZE_T_MAX;
+    }
+    const bool list = PyList_CheckExact(codewords);
+    std::vector<std::int32_t> data;
+    data.reserve(static_cast<std::size_t>(std::min<long long>(count, size)));
+    for (long long i = 0; i < count; ++i) {
+        if (list && i < size) {
+            data.push_back(mod929(PyList_GET_ITEM(codewords, static_cast<Py_ssize_t>(i))));
+        } else {
+            Ref item = Ref::steal(PyObject_GetItem(codewords, pyrt::integer(i).get()));
+            data.push_back(mod929(item.get()));
+        }
+    }
+    std::vector<std::int32_t> out(correctionLength(level));
+    core::errorCorrectionCodewords(data, static_cast<std::int32_t>(level), out);
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        Ref index = Ref::steal(PyNumber_Add(first.get(), number(static_cast<long long>(j)).get()));
+        pyrt::check(PyObject_SetItem(codewords, index.get(), number(out[j]).get()));
     }
     return pyrt::none();
 }
 
 // --- Matrix and pixels ----------------------------------------------------------------------
 
+// The only refusals of the matrix and pixel steps that are the module's own (the rest are the
+// IndexError texts of the list operations that would fail).
+constexpr char kWidthRefused[] = "PDF417 Bar columns must be ModulesInCodeword x (data columns + 4) + 1.";
+constexpr char kLengthRefused[] = "PDF417 Error correction length does not match the error correction level.";
+constexpr char kQuietZoneRefused[] = "PDF417 Quiet zone must not be negative.";
+
 Ref codewordToModules(const Call& c) {
+    PyObject* self = c[0];
+    Ref cells = Ref::steal(PyObject_GetItem(c[4], c[1]));
+    pyrt::check(PyObject_SetItem(cells.get(), c[2], Py_True));
     const std::int32_t row = int32(c[1]);
     const long long codeword = countArg(c[3]);
     if (codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
     const std::uint16_t bits = core::kSymbolPatterns[static_cast<std::size_t>(((row % 3) + 3) % 3)][static_cast<std::size_t>(codeword)];
-    Ref cells = Ref::steal(PyObject_GetItem(c[4], c[1]));
+    // Modules 1 to ModulesInCodeword - 1 from bit 14 down; past bit 0 the mask is empty.
+    const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
     const long long col = countArg(c[2]);
-    for (int i = 0; i <= 15; ++i) {
-        if (i == 0 || (bits >> (15 - i)) & 1) {
+    for (int i = 1; i < modules && i <= 15; ++i) {
+        if ((bits >> (15 - i)) & 1) {
             Ref index = pyrt::integer(col + i);
             pyrt::check(PyObject_SetItem(cells.get(), index.get(), Py_True));
         }
@@ -728,38 +893,111 @@ Ref boolRows(const std::uint8_t* cells, std::int32_t rows, std::int32_t width) {
     return out;
 }
 
-// The matrix drawn through the instance's own error-correction and symbol-character steps.
-Ref matrixThroughInstance(PyObject* self, const core::EncoderState& s, std::int32_t level) {
-    const std::int32_t rows = s.dataRows, columns = s.dataColumns, e = s.errorCorrectionLength;
-    const auto total = static_cast<long long>(rows) * columns;
-    const auto dataLength = static_cast<long long>(s.dataCodewords.size());
-    if (total < dataLength) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+// What the matrix step reads, as whole numbers.
+struct MatrixInput {
+    std::vector<std::int32_t> data;  // data_codewords
+    std::int32_t rows = 0, columns = 0, length = 0, bars = 0;
+    long long slots() const { return static_cast<long long>(rows) * columns; }
+    // The data codewords and pads in front of the error correction (the length descriptor).
+    long long dataLength() const { return std::max<long long>(slots() - length, static_cast<long long>(data.size())); }
+};
+
+MatrixInput matrixInput(PyObject* self) {
+    MatrixInput in;
+    Ref list = get(self, DATA_CODEWORDS);
+    if (PyObject_Length(list.get()) < 0) throw pyrt::Error{};
+    Ref items = itemsOf(list.get());
+    const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
+    in.data.resize(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) in.data[static_cast<std::size_t>(i)] = saturated(PySequence_Fast_GET_ITEM(items.get(), i));
+    in.rows = saturatedAttr(self, DATA_ROWS);
+    in.columns = saturatedAttr(self, DATA_COLUMNS);
+    in.length = saturatedAttr(self, ERROR_CORRECTION_LENGTH);
+    in.bars = saturatedAttr(self, BAR_COLUMNS);
+    return in;
+}
+
+[[noreturn]] void noCharacter() { pyrt::fail(PyExc_IndexError, "list index out of range"); }
+
+// Refuses, before anything is built, a grid the data codewords do not fit, as its first write
+// past the end would.
+void checkGrid(const MatrixInput& in, long long needed) {
+    if (in.slots() < needed || in.slots() <= 0) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+}
+
+// Refuses a row width other than the one the data columns give: rows of another width would
+// overlap the columns or leave a gap before the right row indicator.
+void checkWidth(const MatrixInput& in, std::int32_t modules) {
+    if (in.bars != static_cast<long long>(modules) * (static_cast<long long>(in.columns) + 4) + 1)
+        pyrt::raise(PyExc_IndexError, kWidthRefused);
+}
+
+bool hasCharacter(long long codeword) { return codeword >= 0 && codeword <= 928; }
+
+// Refuses what has no symbol character: data codewords after the length slot, the length
+// descriptor and the pad.
+void checkCodewords(const MatrixInput& in, long long pad) {
+    for (std::size_t i = 1; i < in.data.size(); ++i)
+        if (!hasCharacter(in.data[i])) noCharacter();
+    const long long length = in.dataLength();
+    if (!hasCharacter(length) || (length > static_cast<long long>(in.data.size()) && !hasCharacter(pad))) noCharacter();
+}
+
+// Refuses a size whose row indicators have no symbol character: no symbol has so many rows or
+// columns, and their grid and rows are not made.
+void checkIndicators(const MatrixInput& in, std::int32_t level) {
+    // Indicators grow with the row: the first and the last three rows hold the extremes.
+    if (in.rows > 100 || in.columns > 929) noCharacter();
+    for (std::int32_t r = 0; r < in.rows; r = r == 2 && in.rows > 6 ? in.rows - 3 : r + 1) {
+        const core::RowIndicators ind = core::rowIndicators(r, in.rows, in.columns, level);
+        if (!hasCharacter(ind.left) || !hasCharacter(ind.right)) noCharacter();
+    }
+}
+
+// The matrix drawn through the instance's own error-correction and symbol-character steps and
+// the class's constants.
+Ref matrixThroughInstance(PyObject* self, const MatrixInput& in, std::int32_t level) {
+    Ref start = constant(self, START_CODEWORD), stop = constant(self, STOP_CODEWORD);
+    Ref pad = constant(self, SWITCH_TO_TEXT_MODE);
+    const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
+    checkGrid(in, static_cast<long long>(in.data.size()));
+    checkWidth(in, modules);
+    checkIndicators(in, level);
+    if (own(self, CODEWORD_TO_MODULES)) checkCodewords(in, PyLong_Check(pad.get()) ? saturated(pad.get()) : -1);
+    const long long total = in.slots(), dataLength = static_cast<long long>(in.data.size());
     Ref grid = filledList(static_cast<Py_ssize_t>(total), g.codeword[0]);
     for (long long i = 0; i < dataLength; ++i)
-        pyrt::check(PyList_SetItem(grid.get(), i, number(s.dataCodewords[static_cast<std::size_t>(i)]).release()));
+        pyrt::check(PyList_SetItem(grid.get(), i, number(in.data[static_cast<std::size_t>(i)]).release()));
     long long length = dataLength;
-    for (long long pads = total - dataLength - e; pads > 0; --pads)
-        pyrt::check(PyList_SetItem(grid.get(), length++, number(core::kPad).release()));
-    if (total == 0) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+    for (long long pads = total - dataLength - in.length; pads > 0; --pads)
+        pyrt::check(PyList_SetItem(grid.get(), length++, Py_NewRef(pad.get())));
     pyrt::check(PyList_SetItem(grid.get(), 0, number(length).release()));
     call(self, CALCULATE_ERROR_CORRECTION, {grid.get()});
 
-    const std::int32_t bars = int32Attr(self, BAR_COLUMNS);
-    const std::int32_t stopCol = bars - 18, rightCol = stopCol - core::kModulesInCodeword;
+    const Py_ssize_t startLength = pyrt::length(start.get()), stopLength = pyrt::length(stop.get());
+    const long long stopCol = static_cast<long long>(in.bars) - stopLength, rightCol = stopCol - modules;
+    const std::int32_t rows = std::max(in.rows, 0);
     Ref matrix = newList(rows);
-    for (std::int32_t r = 0; r < rows; ++r) PyList_SET_ITEM(matrix.get(), r, filledList(bars, Py_False).release());
+    for (std::int32_t r = 0; r < rows; ++r) PyList_SET_ITEM(matrix.get(), r, filledList(std::max(in.bars, 0), Py_False).release());
+    auto copyInto = [](PyObject* row, PyObject* pattern, long long at) {
+        Ref items = itemsOf(pattern);
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
+            Ref index = pyrt::integer(at + i);
+            pyrt::check(PyObject_SetItem(row, index.get(), PySequence_Fast_GET_ITEM(items.get(), i)));
+        }
+    };
     for (std::int32_t r = 0; r < rows; ++r) {
         PyObject* row = PyList_GET_ITEM(matrix.get(), r);
-        static constexpr char kStart[] = "11111111010101000", kStop[] = "111111101000101001";
-        for (int i = 0; i < 17; ++i) pyrt::check(PySequence_SetItem(row, i, kStart[i] == '1' ? Py_True : Py_False));
-        for (int i = 0; i < 18; ++i) pyrt::check(PySequence_SetItem(row, stopCol + i, kStop[i] == '1' ? Py_True : Py_False));
-        const core::RowIndicators ind = core::rowIndicators(r, rows, columns, level);
+        copyInto(row, start.get(), 0);
+        copyInto(row, stop.get(), stopCol);
+        const core::RowIndicators ind = core::rowIndicators(r, in.rows, in.columns, level);
         Ref rr = number(r);
-        call(self, CODEWORD_TO_MODULES, {rr.get(), number(17).get(), number(ind.left).get(), matrix.get()});
+        call(self, CODEWORD_TO_MODULES, {rr.get(), number(startLength).get(), number(ind.left).get(), matrix.get()});
         call(self, CODEWORD_TO_MODULES, {rr.get(), number(rightCol).get(), number(ind.right).get(), matrix.get()});
-        for (std::int32_t col = 0; col < columns; ++col) {
-            Ref cw = Ref::steal(PySequence_GetItem(grid.get(), static_cast<Py_ssize_t>(r) * columns + col));
-            call(self, CODEWORD_TO_MODULES, {rr.get(), number(17 * (col + 2)).get(), cw.get(), matrix.get()});
+        for (std::int32_t col = 0; col < in.columns; ++col) {
+            Ref cw = Ref::steal(PySequence_GetItem(grid.get(), static_cast<Py_ssize_t>(r) * in.columns + col));
+            Ref at = number(static_cast<long long>(modules) * (col + 2));
+            call(self, CODEWORD_TO_MODULES, {rr.get(), at.get(), cw.get(), matrix.get()});
         }
     }
     return matrix;
@@ -767,48 +1005,90 @@ Ref matrixThroughInstance(PyObject* self, const core::EncoderState& s, std::int3
 
 Ref createBarcodeMatrix(const Call& c) {
     PyObject* self = c[0];
-    core::EncoderState s;
-    s.dataCodewords = intList(get(self, DATA_CODEWORDS).get());
-    s.dataRows = int32Attr(self, DATA_ROWS);
-    s.dataColumns = int32Attr(self, DATA_COLUMNS);
-    s.errorCorrectionLength = int32Attr(self, ERROR_CORRECTION_LENGTH);
+    MatrixInput in = matrixInput(self);
+    const bool ownConstants = ownConstant(constant(self, MODULES_IN_CODEWORD).get(), MODULES_IN_CODEWORD) &&
+                              ownConstant(constant(self, START_CODEWORD).get(), START_CODEWORD) &&
+                              ownConstant(constant(self, STOP_CODEWORD).get(), STOP_CODEWORD) &&
+                              ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
     Ref matrix;
-    if (own(self, CALCULATE_ERROR_CORRECTION) && own(self, CODEWORD_TO_MODULES)) {
-        s.errorCorrectionLevel = fixedLevel(self);
-        // A size that cannot hold the codewords, or a codeword without a symbol character.
+    if (ownConstants && own(self, CALCULATE_ERROR_CORRECTION) && own(self, CODEWORD_TO_MODULES)) {
+        // Checked in the order the steps would fail, before anything is built.
+        checkGrid(in, static_cast<long long>(in.data.size()));
+        const tarnkit::ErrorCorrectionLevel level = fixedLevel(self);
+        const auto needed = static_cast<long long>(correctionLength(level));
+        if (in.length > needed) noCharacter();  // the coefficients run out
+        if (in.length < needed) pyrt::raise(PyExc_IndexError, kLengthRefused);
+        checkGrid(in, static_cast<long long>(in.data.size()) + in.length);
+        checkWidth(in, core::kModulesInCodeword);
+        checkIndicators(in, static_cast<std::int32_t>(level));
+        checkCodewords(in, core::kPad);
+        core::EncoderState s;
+        // The length slot is overwritten; no data codewords draw a symbol of pads alone.
+        s.dataCodewords = std::move(in.data);
+        if (s.dataCodewords.empty()) s.dataCodewords.push_back(0);
+        s.dataCodewords[0] = 0;
+        s.dataRows = in.rows;
+        s.dataColumns = in.columns;
+        s.errorCorrectionLength = in.length;
+        s.errorCorrectionLevel = level;
+        // What is left to refuse is a size no reader takes (3 to 90 rows of 1 to 30 columns).
         const tarnkit::ModuleMatrix& m =
             indexing([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); });
         matrix = boolRows(m.modules.data(), m.rows, m.columns);
     } else {
-        const int level = memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13);
-        matrix = matrixThroughInstance(self, s, level);
+        matrix = matrixThroughInstance(self, in, memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13));
     }
     set(self, MATRIX, matrix.get());
     return matrix;
 }
 
+// Refuses an image that a dark module would fall outside of (the start pattern opens and the
+// stop pattern closes every row), as the first such write would, before anything is built.
+void checkImage(long long rows, long long bars, long long n, long long h, long long q, long long width, long long height) {
+    if (rows <= 0 || bars <= 0) return;
+    if (q + h > height) pyrt::fail(PyExc_IndexError, "list index out of range");
+    if (q + bars * n > width) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+    if (q + rows * h > height) pyrt::fail(PyExc_IndexError, "list index out of range");
+}
+
 Ref convertBarcodeMatrixToPixels(const Call& c) {
     PyObject* self = c[0];
+    const long long n = saturatedAttr(self, NARROW_BAR_WIDTH), h = saturatedAttr(self, ROW_HEIGHT);
+    const long long q = saturatedAttr(self, QUIET_ZONE);
+    const long long width = saturatedAttr(self, IMAGE_WIDTH), height = saturatedAttr(self, IMAGE_HEIGHT);
+    // A module of no width or height draws nothing: the image is all light.
+    const bool draws = n > 0 && h > 0;
+    if (draws && q < 0) pyrt::raise(PyExc_IndexError, kQuietZoneRefused);
     Ref matrix = get(self, MATRIX);
     if (matrix.get() == Py_None) {
+        if (draws) checkImage(saturatedAttr(self, DATA_ROWS), saturatedAttr(self, BAR_COLUMNS), n, h, q, width, height);
         matrix = call(self, CREATE_MATRIX);
         set(self, MATRIX, matrix.get());
     }
-    core::EncoderState s;
-    s.narrowBarWidth = int32Attr(self, NARROW_BAR_WIDTH);
-    s.rowHeight = int32Attr(self, ROW_HEIGHT);
-    s.quietZone = int32Attr(self, QUIET_ZONE);
-    s.imageWidth = int32Attr(self, IMAGE_WIDTH);
-    s.imageHeight = int32Attr(self, IMAGE_HEIGHT);
     // The matrix as the attributes size it: data_rows rows of bar_columns cells, any true cell dark.
     tarnkit::ModuleMatrix m;
-    m.rows = std::max(0, int32Attr(self, DATA_ROWS));
-    m.columns = std::max(0, int32Attr(self, BAR_COLUMNS));
+    m.rows = std::max(0, saturatedAttr(self, DATA_ROWS));
+    m.columns = std::max(0, saturatedAttr(self, BAR_COLUMNS));
+    if (m.columns > 0 && m.rows > 0) {
+        // Every row is there and long enough before anything of their size is made.
+        if (pyrt::length(matrix.get()) < m.rows) pyrt::fail(PyExc_IndexError, "list index out of range");
+        for (std::int32_t r = 0; r < m.rows; ++r) {
+            Ref row = Ref::steal(PySequence_GetItem(matrix.get(), r));
+            if (pyrt::length(row.get()) < m.columns) pyrt::fail(PyExc_IndexError, "list index out of range");
+        }
+    }
+    if (draws) checkImage(m.rows, m.columns, n, h, q, width, height);
+    const long long w = std::max(0LL, width), hh = std::max(0LL, height);
+    if (w * hh > (1LL << 31)) pyrt::fail(PyExc_MemoryError, "PDF417 Image is larger than 2^31 pixels.");
+    if (!draws || m.rows == 0 || m.columns == 0) {
+        Ref image = newList(static_cast<Py_ssize_t>(hh));
+        for (long long y = 0; y < hh; ++y) PyList_SET_ITEM(image.get(), y, filledList(w, Py_False).release());
+        return image;
+    }
     m.modules.resize(static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns));
     for (std::int32_t r = 0; r < m.rows; ++r) {
         Ref row = Ref::steal(PySequence_GetItem(matrix.get(), r));
         const bool list = PyList_CheckExact(row.get());
-        if (list && PyList_GET_SIZE(row.get()) < m.columns) pyrt::fail(PyExc_IndexError, "list index out of range");
         std::uint8_t* cells = m.row(r);
         for (std::int32_t x = 0; x < m.columns; ++x) {
             if (list) {
@@ -819,31 +1099,29 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
             }
         }
     }
+    core::EncoderState s;
+    s.narrowBarWidth = static_cast<std::int32_t>(n);
+    s.rowHeight = static_cast<std::int32_t>(h);
+    s.quietZone = static_cast<std::int32_t>(q);
+    s.imageWidth = static_cast<std::int32_t>(width);
+    s.imageHeight = static_cast<std::int32_t>(height);
     s.matrix = std::move(m);
     const tarnkit::PixelImage image = indexing([&] { return core::convertBarcodeMatrixToPixels(s); });
-
     return boolRows(image.pixels.data(), image.height, image.width);
 }
 
 // --- Symbol size ----------------------------------------------------------------------------
 
-// len(data_codewords) + error_correction_length, for the core.
-std::int32_t total(PyObject* self) {
-    return static_cast<std::int32_t>(pyrt::length(get(self, DATA_CODEWORDS).get())) + int32Attr(self, ERROR_CORRECTION_LENGTH);
-}
-
 Ref widthToHeightRatio(const Call& c) {
     PyObject* self = c[0];
     try {
-        core::EncoderState s;
-        s.dataCodewords.resize(static_cast<std::size_t>(pyrt::length(get(self, DATA_CODEWORDS).get())));
-        s.errorCorrectionLength = int32Attr(self, ERROR_CORRECTION_LENGTH);
+        core::EncoderState s = totalState(self);
         s.narrowBarWidth = int32Attr(self, NARROW_BAR_WIDTH);
         s.rowHeight = int32Attr(self, ROW_HEIGHT);
         s.quietZone = int32Attr(self, QUIET_ZONE);
         const double ratio = PyFloat_AsDouble(c[1]);
         if (ratio == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
-        const auto size = core::ratioSize(s, ratio, kRules);
+        const auto size = core::ratioSize(s, ratio, kRules, limitsOf(self));
         if (!size) return pyrt::boolean(false);
         call(self, SET_SIZE, {number(size->rows).get(), number(size->columns).get()});
         return pyrt::boolean(true);
@@ -859,7 +1137,7 @@ Ref setDataColumns(const Call& c) {
     PyObject* self = c[0];
     const auto columns = setterNumber(c[1]);
     if (!columns) return pyrt::none();
-    const std::int32_t rows = core::rowsForColumns(total(self), *columns);
+    const std::int32_t rows = core::rowsForColumns(totalState(self).errorCorrectionLength, *columns, limitsOf(self));
     if (!rows) return pyrt::none();
     call(self, SET_SIZE, {number(rows).get(), c[1]});
     set(self, MATRIX, Py_None);
@@ -950,6 +1228,7 @@ Ref codewordTable(const Call&) {
 void makePool() {
     for (int a = 0; a < ATTR_COUNT; ++a) g.attr[a] = keep(Ref::steal(PyUnicode_InternFromString(kAttrNames[a])));
     for (int s = 0; s < STEP_COUNT; ++s) g.step[s] = keep(Ref::steal(PyUnicode_InternFromString(kStepNames[s])));
+    for (int k = 0; k < CONSTANT_COUNT; ++k) g.constant[k] = keep(Ref::steal(PyUnicode_InternFromString(kConstantNames[k])));
     for (int i = 0; i < 929; ++i) g.codeword[i] = keep(pyrt::integer(i));
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 929; ++i) g.pattern[k][i] = keep(pyrt::integer(core::kSymbolPatterns[k][i]));
@@ -1009,8 +1288,8 @@ void exec(pyrt::Module& m) {
         .attr("DataRowsMax", number(90).get())
         .attr("DataColumnsMin", number(1).get())
         .attr("DataColumnsMax", number(30).get())
-        .attr("StartCodeword", pattern("11111111010101000").get())
-        .attr("StopCodeword", pattern("111111101000101001").get())
+        .attr("StartCodeword", pattern(kStartPattern).get())
+        .attr("StopCodeword", pattern(kStopPattern).get())
         .attr("SwitchToTextMode", number(core::kLatchText).get())
         .attr("SwitchToByteMode", number(core::kLatchByte).get())
         .attr("SwitchToNumericMode", number(core::kLatchNumeric).get())
@@ -1027,16 +1306,16 @@ void exec(pyrt::Module& m) {
         .method({"aspect1to2_column", {{"self"}}}, t<aspect1to2Column>)
         .method({"set_encoding_control", {{"self"}, {"encoding_control"}}}, t<setEncodingControl>)
         .method({"set_error_correction", {{"self"}, {"error_correction"}}}, t<setErrorCorrection>)
-        .method({"set_narrow_bar_width", {{"self"}, {"narrow_bar_width"}}}, t<numericSetter<NARROW_BAR_WIDTH, kNarrowBarWidth, core::checkedSetNarrowBarWidth, true>>)
-        .method({"set_row_height", {{"self"}, {"row_height"}}}, t<numericSetter<ROW_HEIGHT, kRowHeight, core::checkedSetRowHeight, true>>)
-        .method({"set_quiet_zone", {{"self"}, {"quiet_zone"}}}, t<numericSetter<QUIET_ZONE, kQuietZone, core::checkedSetQuietZone, true>>)
-        .method({"set_default_data_columns", {{"self"}, {"default_data_columns"}}}, t<numericSetter<DEFAULT_DATA_COLUMNS, kDefaultDataColumns, core::checkedSetDefaultDataColumns, false>>)
+        .method({"set_narrow_bar_width", {{"self"}, {"narrow_bar_width"}}}, t<numericSetter<NARROW_BAR_WIDTH, kNarrowBarWidth>>)
+        .method({"set_row_height", {{"self"}, {"row_height"}}}, t<numericSetter<ROW_HEIGHT, kRowHeight>>)
+        .method({"set_quiet_zone", {{"self"}, {"quiet_zone"}}}, t<numericSetter<QUIET_ZONE, kQuietZone>>)
+        .method({"set_default_data_columns", {{"self"}, {"default_data_columns"}}}, t<numericSetter<DEFAULT_DATA_COLUMNS, kDefaultDataColumns>>)
         .method({"set_global_label_id_character_set", {{"self"}, {"global_label_id_character_set"}}},
                 t<setGlobalLabelIdCharacterSet>)
         .method({"set_global_label_id_user_defined", {{"self"}, {"global_label_id_user_defined"}}},
-                t<numericSetter<GLI_USER_DEFINED, kUserDefined, core::checkedSetGlobalLabelIDUserDefined, false>>)
+                t<numericSetter<GLI_USER_DEFINED, kUserDefined>>)
         .method({"set_global_label_id_general_purpose", {{"self"}, {"global_label_id_general_purpose"}}},
-                t<numericSetter<GLI_GENERAL_PURPOSE, kGeneralPurpose, core::checkedSetGlobalLabelIDGeneralPurpose, false>>)
+                t<numericSetter<GLI_GENERAL_PURPOSE, kGeneralPurpose>>)
         .method({"encode_with_string_data", {{"self"}, {"string_data"}}}, t<encodeWithStringData>)
         .method({"encode_with_binary_data", {{"self"}, {"binary_data"}}}, t<encodeWithBinaryData>)
         .method({"width_to_height_ratio", {{"self"}, {"ratio"}}}, t<widthToHeightRatio>)
@@ -1061,6 +1340,10 @@ void exec(pyrt::Module& m) {
     Ref stackwright = sw.build();
     for (int s = 0; s < STEP_COUNT; ++s) g.original[s] = keep(Ref::steal(PyObject_GetAttr(stackwright.get(), g.step[s])));
     m.add("Stackwright", stackwright.get());
+    for (int k = 0; k < CONSTANT_COUNT; ++k)
+        g.constantValue[k] = k == START_CODEWORD ? keep(pattern(kStartPattern))
+                             : k == STOP_CODEWORD ? keep(pattern(kStopPattern))
+                                                  : keep(Ref::steal(PyObject_GetAttr(stackwright.get(), g.constant[k])));
 
     pyrt::ClassBuilder tables(globals, "StackwrightTables");
     tables.staticMethod({"fact_900", {}}, t<fact900>)

@@ -195,6 +195,10 @@ void writeHeaderCodewords(EncoderState& s) {
 
 void dataEncoding(EncoderState& s) {
     writeHeaderCodewords(s);
+    encodeData(s);
+}
+
+void encodeData(EncoderState& s, const Rules& rules) {
     s.barcodeDataPos = 0;
     s.barcodeDataLength = s.barcodeBinaryData ? static_cast<std::int32_t>(s.barcodeBinaryData->size()) : 0;
     if (s.barcodeDataLength == 0) return;
@@ -217,7 +221,7 @@ void dataEncoding(EncoderState& s) {
         }
         const std::int32_t text = countText(s);
         if (text >= kTextRunMin)
-            encodeTextSegment(s, text);
+            encodeTextSegment(s, text, {}, rules);
         else
             encodeByteSegment(s, countBytes(s));
     }
@@ -290,6 +294,11 @@ void encodeNumericSegment(EncoderState& s, std::int32_t count) {
         if (!isDigit(d[i])) throw Exception("InvalidArgument", "PDF417 Numeric segment holds a non-digit.");
     s.dataCodewords.push_back(kLatchNumeric);
     s.encodingMode = EncodingMode::NUMERIC;
+    appendNumericGroups(s, count);
+}
+
+void appendNumericGroups(EncoderState& s, std::int32_t count) {
+    const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
     // Groups of 44 digits; each is the number "1" followed by its digits, written in base 900.
     // The number is built nine digits at a time in limbs of 900^3 (three codewords each).
     constexpr std::uint64_t kLimb = 900 * 900 * 900;
@@ -326,7 +335,55 @@ void encodeNumericSegment(EncoderState& s, std::int32_t count) {
     s.barcodeDataPos += count;
 }
 
-void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead) {
+namespace {
+
+// Runs the sub-mode rules over `count` text bytes d from the position on, handing each action's
+// values to `out`; returns the sub-mode reached (before any pad).
+template <class Out>
+TextEncodingMode runText(EncoderState& s, const std::uint8_t* d, std::int32_t count,
+                         const PunctuationLookahead& lookahead, const Rules& rules, Out&& out) {
+    const std::int32_t start = s.barcodeDataPos;
+    TextEncodingMode mode = s.textEncodingMode;
+    std::size_t group = rulesOf(mode);
+    const TextActions& actions = textActions();
+    const TextAction* table = actions[group].data();
+    for (std::int32_t i = 0; i < count; ++i) {
+        TextAction a = table[d[i]];
+        if (a.flags != 0) [[unlikely]] {
+            if (a.flags & TextAction::kNoValue) {
+                s.barcodeDataPos = start + i;
+                programError(group == kRulesLower ? TextEncodingMode::LOWER
+                             : group == kRulesMixed ? TextEncodingMode::MIXED
+                                                     : TextEncodingMode::UPPER);
+            }
+            // Punctuation only: latch when three more punctuation bytes follow, else shift.
+            const std::int32_t remaining = count - 1 - i;
+            bool latch = false;
+            if (lookahead) {
+                s.barcodeDataPos = start + i;  // the byte being encoded
+                latch = lookahead(s, remaining) > 0;
+            } else if (rules.punctuationLookaheadPastSegment) {
+                latch = remaining >= 1 && punctuationRunAt(s, start + i + 1);
+            } else {
+                latch = remaining >= 3 && isPunctuation(d[i + 1]) && isPunctuation(d[i + 2]) && isPunctuation(d[i + 3]);
+            }
+            if (latch) a = latchToPunctuation(a, group);
+        }
+        out(a);
+        // Mostly the sub-mode stays: a branch, so the next byte's look-up need not wait for it.
+        if (a.mode != TextAction::kKeep) [[unlikely]] {
+            mode = static_cast<TextEncodingMode>(a.mode);
+            group = rulesOf(mode);
+            table = actions[group].data();
+        }
+    }
+    return mode;
+}
+
+}  // namespace
+
+void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead,
+                       const Rules& rules) {
     const std::uint8_t* d = segmentBytes(s, count);
     if (s.encodingMode != EncodingMode::TEXT) {
         s.dataCodewords.push_back(kLatchText);
@@ -340,39 +397,10 @@ void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLoo
     std::uint8_t* const values = room <= local.size() ? local.data() : (heap = std::make_unique_for_overwrite<std::uint8_t[]>(room)).get();
     std::uint8_t* out = values;
     const std::int32_t start = s.barcodeDataPos;
-    TextEncodingMode mode = s.textEncodingMode;
-    std::size_t rules = rulesOf(mode);
-    const TextActions& actions = textActions();
-    const TextAction* table = actions[rules].data();
-    for (std::int32_t i = 0; i < count; ++i) {
-        TextAction a = table[d[i]];
-        if (a.flags != 0) [[unlikely]] {
-            if (a.flags & TextAction::kNoValue) {
-                s.barcodeDataPos = start + i;
-                programError(rules == kRulesLower ? TextEncodingMode::LOWER
-                             : rules == kRulesMixed ? TextEncodingMode::MIXED
-                                                    : TextEncodingMode::UPPER);
-            }
-            // Punctuation only: latch when three more follow in the segment, else shift.
-            const std::int32_t remaining = count - 1 - i;
-            bool latch = false;
-            if (lookahead) {
-                s.barcodeDataPos = start + i;  // the byte being encoded
-                latch = lookahead(s, remaining) > 0;
-            } else {
-                latch = remaining >= 3 && isPunctuation(d[i + 1]) && isPunctuation(d[i + 2]) && isPunctuation(d[i + 3]);
-            }
-            if (latch) a = latchToPunctuation(a, rules);
-        }
+    TextEncodingMode mode = runText(s, d, count, lookahead, rules, [&out](const TextAction& a) {
         std::memcpy(out, a.values.data(), a.values.size());
         out += a.count;
-        // Mostly the sub-mode stays: a branch, so the next byte's look-up need not wait for it.
-        if (a.mode != TextAction::kKeep) [[unlikely]] {
-            mode = static_cast<TextEncodingMode>(a.mode);
-            rules = rulesOf(mode);
-            table = actions[rules].data();
-        }
-    }
+    });
     if ((out - values) % 2 != 0) {
         // The pad 29 is, in the punctuation sub-mode, the latch to upper: readers continue there.
         *out++ = kSubShiftPunct;
@@ -384,6 +412,17 @@ void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLoo
     for (std::size_t j = 0; j < pairs; ++j) codewords[j] = 30 * values[2 * j] + values[2 * j + 1];
     s.textEncodingMode = mode;
     s.barcodeDataPos = start + count;
+}
+
+TextEncodingMode textSubModeReached(const EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead,
+                                    const Rules& rules) {
+    EncoderState t;
+    t.barcodeBinaryData = s.barcodeBinaryData;
+    t.barcodeDataLength = s.barcodeDataLength;
+    t.barcodeDataPos = s.barcodeDataPos;
+    t.encodingMode = s.encodingMode;
+    t.textEncodingMode = s.textEncodingMode;
+    return runText(t, segmentBytes(t, count), count, lookahead, rules, [](const TextAction&) {});
 }
 
 void encodeByteSegment(EncoderState& s, std::int32_t count) {

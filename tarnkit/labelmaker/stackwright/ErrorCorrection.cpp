@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -148,11 +149,23 @@ void calculateErrorCorrection(std::span<std::int32_t> grid, ErrorCorrectionLevel
     std::uint32_t largest = 0;
     for (std::size_t i = 0; i < m; ++i) largest = std::max(largest, static_cast<std::uint32_t>(grid[i]));
     if (largest > 928) throw Exception("InvalidArgument", "PDF417 Codeword must be 0 to 928.");
-    alignas(16) std::int32_t work[kMaxData + kMaxCorrection + kBlock + kLanes];
-    std::copy_n(grid.data(), m, work);
+    errorCorrectionCodewords(grid.first(m), static_cast<std::int32_t>(l), grid.subspan(m, k));
+}
+
+void errorCorrectionCodewords(std::span<const std::int32_t> data, std::int32_t level, std::span<std::int32_t> out) {
+    const std::size_t m = data.size(), k = out.size();
+    alignas(16) std::int32_t local[kMaxData + kMaxCorrection + kBlock + kLanes];
+    std::vector<std::int32_t> heap;
+    std::int32_t* work = local;
+    if (m > kMaxData) {
+        // More codewords than a symbol holds: only a direct call of the step gives so many.
+        heap.resize(m + k + kBlock + kLanes);
+        work = heap.data();
+    }
+    std::copy_n(data.data(), m, work);
     std::fill_n(work + m, k + kBlock + kLanes, 0);
-    divide(work, m, levelFactors(static_cast<std::size_t>(l)), k);
-    for (std::size_t j = 0; j < k; ++j) grid[m + j] = static_cast<std::int32_t>((929 - work[m + j] % 929) % 929);
+    divide(work, m, levelFactors(static_cast<std::size_t>(level)), k);
+    for (std::size_t j = 0; j < k; ++j) out[j] = static_cast<std::int32_t>((929 - work[m + j] % 929) % 929);
 }
 
 }  // namespace tarnkit::stackwright

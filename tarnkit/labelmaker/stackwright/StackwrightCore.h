@@ -49,6 +49,19 @@ struct Rules {
     bool charsetNameEndsAtNumber = false;
     // widthToHeightRatio: halves round to even (else away from zero).
     bool ratioRoundsHalfToEven = false;
+    // The text step's punctuation look-ahead: asked while one byte of the segment follows and
+    // reading the three bytes after it up to the end of the data (else only inside the segment
+    // and while three follow).
+    bool punctuationLookaheadPastSegment = false;
+};
+
+// The size ranges and the symbol character width the size steps work with.
+struct Limits {
+    std::int32_t columnsMin = kDataColumnsMin;
+    std::int32_t columnsMax = kDataColumnsMax;
+    std::int32_t rowsMin = kDataRowsMin;
+    std::int32_t rowsMax = kDataRowsMax;
+    std::int32_t modules = kModulesInCodeword;
 };
 
 struct EncoderState {
@@ -110,6 +123,8 @@ void encodeText(EncoderState& s, const std::optional<std::string>& text);
 // Byte input: clears the size, encodes, chooses the level and sizes the symbol automatically.
 void encodeBytes(EncoderState& s, std::shared_ptr<const Bytes> data);
 void dataEncoding(EncoderState& s);
+// The segments of the data after the header codewords (dataEncoding without the header).
+void encodeData(EncoderState& s, const Rules& rules = {});
 std::int32_t countDigits(const EncoderState& s);
 std::int32_t countText(const EncoderState& s);
 std::int32_t countBytes(const EncoderState& s);
@@ -119,15 +134,25 @@ bool punctuationRunAt(const EncoderState& s, std::int32_t from);
 // The codeword-0 placeholder, then the character-set and global label identifier codewords.
 void writeHeaderCodewords(EncoderState& s);
 void encodeNumericSegment(EncoderState& s, std::int32_t count);
+// The codewords of `count` digits from the position on, without the latch; the caller has checked
+// that they are digits.
+void appendNumericGroups(EncoderState& s, std::int32_t count);
 // The punctuation look-ahead the text step asks (countPunctuation unless a caller supplies its own).
 using PunctuationLookahead = std::function<std::int32_t(const EncoderState&, std::int32_t remaining)>;
-void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead = {});
+void encodeTextSegment(EncoderState& s, std::int32_t count, const PunctuationLookahead& lookahead = {},
+                       const Rules& rules = {});
+// The sub-mode that `count` text bytes from the position on reach, before any pad; writes nothing.
+TextEncodingMode textSubModeReached(const EncoderState& s, std::int32_t count,
+                                    const PunctuationLookahead& lookahead = {}, const Rules& rules = {});
 void encodeByteSegment(EncoderState& s, std::int32_t count);
 
 // --- Error correction.
 void setErrorCorrectionLevel(EncoderState& s);
 // Writes the error-correction codewords after the grid[0] data codewords of the grid.
 void calculateErrorCorrection(std::span<std::int32_t> grid, ErrorCorrectionLevel level);
+// The error-correction codewords of level 0..8 (out holds 2 << level) of any number of data
+// codewords, each 0..928.
+void errorCorrectionCodewords(std::span<const std::int32_t> data, std::int32_t level, std::span<std::int32_t> out);
 
 // --- Size.
 std::int32_t totalLength(const EncoderState& s);
@@ -137,15 +162,16 @@ struct SymbolSize {
 };
 // The size an encoding takes: default columns, at most 90 rows, at least 3, at most 928 slots.
 // Raises "PDF417 barcode data overflow" when no symbol holds the data.
-SymbolSize automaticSize(const EncoderState& s);
+SymbolSize automaticSize(const EncoderState& s, const Limits& limits = {});
 void sizeAutomatically(EncoderState& s);
 // Rows for `columns` data columns when that gives a readable symbol (1..30 columns, 3..90 rows,
 // at most 928 slots), else 0.
-std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns);
+std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns, const Limits& limits = {});
 std::int32_t aspect1to2Column(const EncoderState& s);
 std::int32_t aspect1to2ColumnFor(std::int64_t total);
 // The size that gives the image the width-to-height ratio, or nothing when none is readable.
-std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules);
+std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules,
+                                    const Limits& limits = {});
 bool widthToHeightRatio(EncoderState& s, double ratio, const Rules& rules);
 void setDataColumns(EncoderState& s, std::int32_t columns);
 void setDataRows(EncoderState& s, std::int32_t rows);

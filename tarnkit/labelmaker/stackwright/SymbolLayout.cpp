@@ -105,10 +105,10 @@ void widenModules(const std::uint8_t* modules, std::int32_t count, std::int64_t 
 
 }  // namespace
 
-std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns) {
-    if (columns < kDataColumnsMin || columns > kDataColumnsMax) return 0;
+std::int32_t rowsForColumns(std::int32_t total, std::int32_t columns, const Limits& limits) {
+    if (columns < limits.columnsMin || columns > limits.columnsMax || columns < 1) return 0;
     const std::int32_t rows = ceilDiv(total, columns);
-    if (rows < kDataRowsMin || rows > kDataRowsMax || rows * columns > kMaxSymbolCodewords) return 0;
+    if (rows < limits.rowsMin || rows > limits.rowsMax || std::int64_t{rows} * columns > kMaxSymbolCodewords) return 0;
     return rows;
 }
 
@@ -116,7 +116,7 @@ std::int32_t totalLength(const EncoderState& s) {
     return saturate(static_cast<std::int64_t>(s.dataCodewords.size()) + s.errorCorrectionLength);
 }
 
-SymbolSize automaticSize(const EncoderState& s) {
+SymbolSize automaticSize(const EncoderState& s, const Limits& limits) {
     const std::int32_t total = totalLength(s);
     // Beyond 928 codewords no symbol holds the data (nor its length value).
     if (total > kMaxSymbolCodewords) throw Exception("ApplicationException", "PDF417 barcode data overflow");
@@ -124,21 +124,23 @@ SymbolSize automaticSize(const EncoderState& s) {
     if (columns < kDataColumnsMin || columns > kDataColumnsMax)
         refuse("PDF417 Default data columns must be 1 to 30. Default is three.");
     std::int32_t rows = ceilDiv(total, columns);
-    if (rows > kDataRowsMax) {
-        rows = kDataRowsMax;
-        columns = ceilDiv(total, kDataRowsMax);
+    if (rows > limits.rowsMax) {
+        rows = limits.rowsMax;
+        if (rows < 1) throw Exception("ApplicationException", "PDF417 barcode data overflow");
+        columns = ceilDiv(total, rows);
+        if (columns > limits.columnsMax) throw Exception("ApplicationException", "PDF417 barcode data overflow");
     }
     if (rows < kDataRowsMin) rows = kDataRowsMin;  // readers need three rows; pads fill them
-    if (rows * columns > kMaxSymbolCodewords) {
+    if (std::int64_t{rows} * columns > kMaxSymbolCodewords) {
         // The padded grid would pass 928: take the nearest column count whose grid stays within.
         std::int32_t found = 0;
         for (std::int32_t delta = 1; delta < kDataColumnsMax && !found; ++delta) {
-            if (rowsForColumns(total, columns + delta)) found = columns + delta;
-            else if (rowsForColumns(total, columns - delta)) found = columns - delta;
+            if (rowsForColumns(total, columns + delta, limits)) found = columns + delta;
+            else if (rowsForColumns(total, columns - delta, limits)) found = columns - delta;
         }
         if (!found) throw Exception("ApplicationException", "PDF417 barcode data overflow");
         columns = found;
-        rows = rowsForColumns(total, found);
+        rows = rowsForColumns(total, found, limits);
     }
     return {rows, columns};
 }
@@ -158,17 +160,19 @@ std::int32_t aspect1to2ColumnFor(std::int64_t total) {
 
 std::int32_t aspect1to2Column(const EncoderState& s) { return aspect1to2ColumnFor(totalLength(s)); }
 
-std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules) {
+std::optional<SymbolSize> ratioSize(const EncoderState& s, double ratio, const Rules& rules, const Limits& limits) {
     const double n = s.narrowBarWidth, h = s.rowHeight, q = s.quietZone, total = totalLength(s);
-    const double a = 17 * n;
-    const double b = 69 * n - (ratio - 1) * 2 * q;
+    const double modules = limits.modules;
+    const double a = modules * n;
+    const double b = (4 * modules + 1) * n - (ratio - 1) * 2 * q;
     const double c = h * total * ratio;
     const double root = (std::sqrt(b * b + 4 * a * c) - b) / (2 * a);
     if (!std::isfinite(root)) return std::nullopt;
     const double rounded = rules.ratioRoundsHalfToEven ? std::nearbyint(root) : std::round(root);
-    if (rounded < kDataColumnsMin || rounded > kDataColumnsMax) return std::nullopt;
+    if (rounded < limits.columnsMin || rounded > limits.columnsMax || rounded < 1 || rounded > kMaxSymbolCodewords)
+        return std::nullopt;
     const auto columns = static_cast<std::int32_t>(rounded);
-    const std::int32_t rows = rowsForColumns(totalLength(s), columns);
+    const std::int32_t rows = rowsForColumns(totalLength(s), columns, limits);
     if (!rows) return std::nullopt;
     return SymbolSize{rows, columns};
 }

@@ -1,5 +1,6 @@
 """The Python encoder's steps on the worked examples: settings, compaction, error correction,
 size, matrix and pixels, the mended faults, and subclasses that override steps."""
+import gc
 import sys
 
 import pytest
@@ -205,8 +206,10 @@ class Sized(Stackwright):
         self.error_correction_length = self.sizes[1]
 
 
-@pytest.mark.parametrize("total, size", [(10, (4, 3)), (270, (90, 3)), (271, (90, 4)), (928, (58, 16)),
-                                         (3, (3, 3)), (6, (3, 3))])
+# Mended: from 901 codewords 90 rows would need 990 slots; the grid stays within 928.
+@pytest.mark.parametrize("total, size", [(10, (4, 3)), (270, (90, 3)), (271, (90, 4)), (900, (90, 10)),
+                                         (901, (76, 12)), (913, (77, 12)), (928, (58, 16)), (3, (3, 3)),
+                                         (6, (3, 3))])
 def test_automatic_size(total, size):
     enc = Sized(total - 2, 2)
     enc.encode_with_binary_data(b"x")
@@ -691,12 +694,18 @@ def test_pixel_image():
 def test_images_hold_their_references_to_true_and_false():
     enc = Stackwright()
     enc.encode_with_binary_data(b"x" * 300)
-    before = sys.getrefcount(True), sys.getrefcount(False)
-    for _ in range(3):
-        image, matrix = enc.convert_barcode_matrix_to_pixels(), enc.create_barcode_matrix()
-    del image, matrix
-    enc.pdf417_barcode_matrix = None
-    assert (sys.getrefcount(True), sys.getrefcount(False)) == before
+    # No collection in between: garbage of earlier tests that holds True or False would move the counts.
+    gc.collect()
+    gc.disable()
+    try:
+        before = sys.getrefcount(True), sys.getrefcount(False)
+        for _ in range(3):
+            image, matrix = enc.convert_barcode_matrix_to_pixels(), enc.create_barcode_matrix()
+        del image, matrix
+        enc.pdf417_barcode_matrix = None
+        assert (sys.getrefcount(True), sys.getrefcount(False)) == before
+    finally:
+        gc.enable()
 
 
 def test_pixel_image_of_a_given_matrix():

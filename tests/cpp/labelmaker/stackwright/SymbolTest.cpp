@@ -102,6 +102,20 @@ TEST(StackwrightErrorCorrection, EveryLevelAndLengthMatchesTheStepwiseDivision) 
     }
 }
 
+TEST(StackwrightErrorCorrection, MoreCodewordsThanASymbolHoldsDivideAlike) {
+    // Only a direct call of the Python step hands over so many; the division is the same.
+    std::mt19937 rng(15438);
+    for (int level : {0, 5, 8}) {
+        for (std::size_t m : {929u, 1000u, 5000u}) {
+            Codewords data(m);
+            for (auto& cw : data) cw = static_cast<std::int32_t>(rng() % 929);
+            Codewords out(std::size_t{2} << level);
+            stackwright::errorCorrectionCodewords(data, level, out);
+            EXPECT_EQ(out, referenceCorrection(data, level)) << "level " << level << ", " << m << " codewords";
+        }
+    }
+}
+
 TEST(StackwrightErrorCorrection, LevelChoice) {
     struct Case {
         std::size_t n;
