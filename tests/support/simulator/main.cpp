@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     options.lifetime = std::chrono::seconds(600);
     std::map<std::string, std::string> values;
     std::map<std::string, std::string> properties;
-    for (int i = 1; i < argc; ++i) {
+    // Every option is a name followed by its value.
+    for (int i = 1; i < argc; i += 2) {
         std::string arg = argv[i];
         std::string next = i + 1 < argc ? argv[i + 1] : "";
         std::string name, value;
@@ -58,7 +59,6 @@ int main(int argc, char** argv) {
                          " [--lifetime S] [--setting NAME=VALUE]... [--property NAME=JSON]...\n";
             return 2;
         }
-        ++i;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
