@@ -9,13 +9,12 @@ set(TARNKIT_SANITIZER_PRELOAD "")
 if(TARNKIT_SANITIZE MATCHES "address")
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # clang links its runtime into each program unless told otherwise; the programs and the Python
-    # modules must share one, which also holds the UndefinedBehaviorSanitizer's handlers.
+    # modules must share one, which also holds the UndefinedBehaviorSanitizer's handlers (the fuzz
+    # targets link theirs in: tests/fuzz).
     set(runtimes libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
-    if(NOT TARNKIT_BUILD_FUZZ)
-      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
-        OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
-      add_link_options(-shared-libasan -Wl,-rpath,${runtime_dir})
-    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+      OUTPUT_VARIABLE runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    add_link_options(-shared-libasan -Wl,-rpath,${runtime_dir})
   else()
     set(runtimes libasan.so libubsan.so)
   endif()
