@@ -279,6 +279,12 @@ TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
     }
 }
 
+TEST_F(SimulatorProgram, PrintsItsUsageForHelp) {
+    Program program({"--address", "127.0.0.5", "--help"});
+    EXPECT_EQ(program.exitCode(5s), 0);
+    EXPECT_TRUE(program.waitForOutput("usage: tarnkit-printer-sim [--address 127.0.0.N]")) << program.output();
+}
+
 TEST_F(SimulatorProgram, WaitsForAnAddressAnotherSocketHoldsAndSaysSo) {
     auto holder = std::make_unique<PrinterSimulator>();  // ports 3007 and 9100 of a free address
     const std::string address = holder->address();

@@ -323,8 +323,14 @@ int serve(const Settings& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+        args.end()) {
+        std::cout << Usage;
+        return 0;
+    }
     Settings settings;
-    if (!readOptions(std::vector<std::string>(argv + 1, argv + argc), settings)) {
+    if (!readOptions(args, settings)) {
         std::cerr << Usage;
         return 2;
     }
