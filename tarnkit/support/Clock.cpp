@@ -6,9 +6,10 @@
 namespace tarnkit {
 namespace {
 
+// Never destroyed: library threads still running while the process exits read it.
 std::shared_ptr<const Clock>& installed() {
-    static std::shared_ptr<const Clock> clock = std::make_shared<Clock>();
-    return clock;
+    static auto* clock = new std::shared_ptr<const Clock>(std::make_shared<Clock>());
+    return *clock;
 }
 
 }  // namespace

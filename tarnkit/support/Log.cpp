@@ -7,9 +7,11 @@
 namespace tarnkit::log {
 namespace {
 
+// The sinks and their lock are never destroyed: library threads still running while the process
+// exits write to them.
 std::mutex& sinkMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 void writeTo(std::FILE* stream, std::string_view text) {
@@ -19,13 +21,13 @@ void writeTo(std::FILE* stream, std::string_view text) {
 }
 
 Sink& logSink() {
-    static Sink s;
-    return s;
+    static auto* s = new Sink;
+    return *s;
 }
 
 Sink& consoleSink() {
-    static Sink s;
-    return s;
+    static auto* s = new Sink;
+    return *s;
 }
 
 }  // namespace

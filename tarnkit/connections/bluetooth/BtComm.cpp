@@ -1,6 +1,7 @@
 #include "tarnkit/connections/bluetooth/BtComm.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ void BtComm::interactWithConnectedDevices() {
         if (sdpQuery_.joinable()) sdpQuery_.join();
         // The query runs beside the link and reports when the device has answered.
         sdpQuery_ = std::thread([this, device] {
+            pthread_setname_np(pthread_self(), "tarnkit-sdp");
             std::vector<BtServiceRecord> records;
             int status = backend_->serviceQuery(device, records);
             sdpQueryComplete(device, status, records);

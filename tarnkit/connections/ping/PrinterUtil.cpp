@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <future>
 
+#include <pthread.h>
+
 #include "tarnkit/support/Log.h"
 
 namespace tarnkit {
@@ -40,6 +42,7 @@ PrinterUtil::PrinterUtil(IcmpEchoClient::SocketKind socketKind) : socketKind_(so
     std::promise<std::shared_ptr<RunLoop>> started;
     auto loop = started.get_future();
     thread_ = std::thread([&started] {
+        pthread_setname_np(pthread_self(), "tarnkit-ping");
         auto own = RunLoop::current();
         started.set_value(own);
         own->run();
@@ -49,7 +52,13 @@ PrinterUtil::PrinterUtil(IcmpEchoClient::SocketKind socketKind) : socketKind_(so
 
 PrinterUtil::~PrinterUtil() {
     loop_->stop();
-    thread_.join();
+    // A completion handler holding the last reference destroys the object on the loop's thread,
+    // which must not wait for itself: it leaves its handler and then ends, holding only its loop.
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
     std::lock_guard lock(mutex_);
     pinger_.reset();
 }

@@ -6,6 +6,7 @@
 // and telling every watch about arrivals and removals.
 
 #include <libusb-1.0/libusb.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -250,12 +251,16 @@ public:
                        LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
                        LIBUSB_HOTPLUG_MATCH_ANY, &LibusbBackend::hotplugNotice, this, &hotplugHandle_) == 0;
         eventThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "tarnkit-usbev");
             while (!stopping_.load()) {
                 timeval slice{0, 200000};
                 libusb_handle_events_timeout_completed(context_, &slice, nullptr);
             }
         });
-        scanThread_ = std::thread([this] { scanLoop(); });
+        scanThread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "tarnkit-usbscan");
+            scanLoop();
+        });
     }
 
     ~LibusbBackend() override {

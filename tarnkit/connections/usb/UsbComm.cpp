@@ -1,5 +1,7 @@
 #include "tarnkit/connections/usb/UsbComm.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -220,6 +222,7 @@ void UsbComm::close() {
 // --- The link's thread and the read loop -------------------------------------------------------
 
 void UsbComm::runLoopThreadEntry() {
+    pthread_setname_np(pthread_self(), "tarnkit-usb");
     std::unique_lock lock(threadMutex_);
     for (;;) {
         threadWake_.wait(lock, [this] { return threadStopping_ || !threadWork_.empty(); });

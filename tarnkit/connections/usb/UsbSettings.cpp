@@ -15,13 +15,14 @@
 namespace tarnkit {
 namespace {
 
+// Never destroyed, like the log: USB threads still running while the process exits read them.
 std::mutex& settingsMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::vector<std::uint16_t>& settings() {
-    static std::vector<std::uint16_t> ids = [] {
+    static auto* ids = new std::vector<std::uint16_t>([] {
         auto parsed = parseVendorIds(TARNKIT_USB_VENDOR_IDS);
         if (!parsed) {
             log::line(std::string("Ignoring the USB vendor identifiers of the build: \"") +
@@ -29,8 +30,8 @@ std::vector<std::uint16_t>& settings() {
             return std::vector<std::uint16_t>{};
         }
         return *parsed;
-    }();
-    return ids;
+    }());
+    return *ids;
 }
 
 std::string_view trim(std::string_view text) {

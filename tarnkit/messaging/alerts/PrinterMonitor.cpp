@@ -18,8 +18,9 @@ AlertMonitor::Style printerMonitorStyle() {
             /*pauseBeforeHistory=*/false, /*resetsMessageCount=*/true};
 }
 
+// Never destroyed: listener threads still running while the process exits read it.
 const PrinterMonitor::FaultTable& faultTable() {
-    static const PrinterMonitor::FaultTable table = {
+    static const auto* table = new PrinterMonitor::FaultTable{
         {0, "No Fault"},
         {2001, "Paper Out"},
         {2002, "Paper Jam"},
@@ -27,7 +28,7 @@ const PrinterMonitor::FaultTable& faultTable() {
         {2407, "Barcode Fails Specification"},
         {2418, "Print Head Open"},
     };
-    return table;
+    return *table;
 }
 
 // Leading decimal digits after optional blanks and a sign; 0 when there are none.

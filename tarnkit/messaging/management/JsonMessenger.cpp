@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 
+#include <pthread.h>
+
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tarnkit/messaging/core/Debug.h"
@@ -99,7 +101,10 @@ std::optional<Missive> JsonMessenger::sendMsgAndWaitForResponseWithCommand(
     pauseFor(500ms);
     const long limitMs = static_cast<long>(maxWaitTimeSecs) * 1000;
     // The wait runs on a worker while this thread blocks for its result.
-    return std::async(std::launch::async, [this, &track, limitMs] { return waitForTrack(track, limitMs); }).get();
+    return std::async(std::launch::async, [this, &track, limitMs] {
+               pthread_setname_np(pthread_self(), "tarnkit-msgr");
+               return waitForTrack(track, limitMs);
+           }).get();
 }
 
 std::optional<Missive> JsonMessenger::waitForTrack(const std::string& track, long limitMs) {

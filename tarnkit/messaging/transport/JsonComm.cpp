@@ -48,6 +48,10 @@ JsonComm::JsonComm(std::shared_ptr<IComm> comm, long commType)
 JsonComm::~JsonComm() {
     disposeWithFlag(false);
     stop();
+    // A thread launched by jsonMsgTransceiverTask() alone, or whose flag was cleared by hand,
+    // ends here too: it reads this transport until it has ended.
+    _stopSignalSource->cancel();
+    joinTransceiver();
 }
 
 std::shared_ptr<Conduit> JsonComm::getConduit() {
@@ -226,12 +230,21 @@ void JsonComm::start() {
     std::lock_guard lock(threadMutex_);
     if (threadRunning_.load()) return;
     threadRunning_ = true;
-    jsonMsgTransceiverTask();
+    launchTransceiverLocked();
 }
 
 void JsonComm::jsonMsgTransceiverTask() {
+    std::lock_guard lock(threadMutex_);
+    launchTransceiverLocked();
+}
+
+void JsonComm::launchTransceiverLocked() {
+    // One thread per transport: its stop signal is never renewed.
+    if (_asyncJsonMsgTransceiverThread.joinable()) return;
     transceiverReading_ = true;
-    _asyncJsonMsgTransceiverThread = std::thread([self = shared_from_this()] { self->transceiverMain(); });
+    // The thread holds no reference to the transport: whoever drops the last one runs the
+    // destructor, which waits for the thread.
+    _asyncJsonMsgTransceiverThread = std::thread([this] { transceiverMain(); });
     Debug::writeLine("JsonMsgTransceiverTask: Started");
 }
 
@@ -239,17 +252,20 @@ void JsonComm::stop() {
     std::lock_guard lock(threadMutex_);
     if (!threadRunning_.load()) return;
     _stopSignalSource->cancel();
-    if (_asyncJsonMsgTransceiverThread.joinable()) {
-        // The thread holds a reference to this transport: when it drops the last one, the
-        // destructor runs on the thread itself, which must not wait for itself.
-        if (_asyncJsonMsgTransceiverThread.get_id() == std::this_thread::get_id()) {
-            _asyncJsonMsgTransceiverThread.detach();
-        } else {
-            _asyncJsonMsgTransceiverThread.join();
-        }
-    }
+    joinTransceiverLocked();
     threadRunning_ = false;
     Debug::writeLine("JsonMsgTransceiverTask: Stopped");
+}
+
+void JsonComm::joinTransceiver() {
+    std::lock_guard lock(threadMutex_);
+    joinTransceiverLocked();
+}
+
+void JsonComm::joinTransceiverLocked() {
+    // The thread never runs the destructor or a disposal of its transport, so it never waits
+    // for itself here.
+    if (_asyncJsonMsgTransceiverThread.joinable()) _asyncJsonMsgTransceiverThread.join();
 }
 
 void JsonComm::stopEx() {

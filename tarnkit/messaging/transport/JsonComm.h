@@ -2,8 +2,8 @@
 // JSON management traffic over one printer link: timed request/reply, and a transceiver thread
 // that reads the link in windows for listener channels.
 //
-// A JsonComm never opens or closes its link; whoever created the link owns it. Create it with
-// std::make_shared: the transceiver thread holds a shared reference to its transport.
+// A JsonComm never opens or closes its link; whoever created the link owns it. Its transceiver
+// thread ends with it: destroying the transport stops the thread and waits for it.
 // Requests on one transport are serialised: each writes its own text exactly once and collects
 // for its whole timeout (at least 0.5 s) everything that arrives on the link.
 
@@ -26,7 +26,7 @@
 
 namespace tarnkit {
 
-class JsonComm : public std::enable_shared_from_this<JsonComm> {
+class JsonComm {
 public:
     using ChannelList = std::vector<std::shared_ptr<Conduit>>;
     using ChannelTable = std::map<std::string, std::shared_ptr<Conduit>>;
@@ -39,7 +39,7 @@ public:
     // and its kind: CommType::USB_COMM, BT_COMM or TCP_COMM.
     JsonComm(std::shared_ptr<IComm> comm, long commType);
     // Marks the transport disposed (without cancelling the thread's signal), then stops the
-    // transceiver thread.
+    // transceiver thread and waits until it has ended.
     ~JsonComm();
     JsonComm(const JsonComm&) = delete;
     JsonComm& operator=(const JsonComm&) = delete;
@@ -62,8 +62,13 @@ public:
     void stop();
     // Cancels the thread's signal without waiting; the thread cannot be started again.
     void stopEx();
+    // Neither waits for the thread: see joinTransceiver().
     void dispose();
     void disposeWithFlag(bool flag);
+    // Waits until a transceiver thread whose signal is cancelled (by stopEx or dispose) has
+    // ended; returns at once when none was started. The registry calls it when it disposes a
+    // connection.
+    void joinTransceiver();
 
     // Listener channels. While the transceiver runs, every frame it cuts goes to the all-messages
     // channels; a frame with a "To" to the solicited channel of that identifier; a frame without
@@ -87,7 +92,7 @@ public:
     std::optional<ChannelList> listWithChannel(const std::shared_ptr<Conduit>& channel) const;
     // The identifier the channel is registered under, or "".
     std::string solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const;
-    // Starts the transceiver thread (start() calls it).
+    // Starts the transceiver thread (start() calls it); a transport's thread runs at most once.
     void jsonMsgTransceiverTask();
     // Cuts the first complete frame out of the text, with everything before it; "" if none.
     std::string getMsgFrame(std::string& buffer);
@@ -135,6 +140,9 @@ private:
     // One poll pass of a request: takes what the link has delivered into the kind's buffer.
     void collectPass(Bytes& received);
     std::optional<std::string> collectedText(Bytes& received);
+    // Launches the transceiver thread unless it has been launched before (threadMutex_ held).
+    void launchTransceiverLocked();
+    void joinTransceiverLocked();
     // Body of the transceiver thread.
     void transceiverMain();
     void msgFrameSplitterAsync();

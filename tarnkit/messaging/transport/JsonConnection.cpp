@@ -48,6 +48,8 @@ void JsonConnection::dispose() {
     std::lock_guard lock(lifeMutex_);
     if (_disposed.exchange(true)) return;
     _jsonComm->dispose();
+    // The transport's thread ends with the connection, before its link is closed.
+    _jsonComm->joinTransceiver();
     if (_tcpComm) _tcpComm->close();
 }
 

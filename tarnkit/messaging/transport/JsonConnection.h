@@ -36,7 +36,8 @@ public:
     std::shared_ptr<JsonComm> getJsonComm() const { return _jsonComm; }
     // The printer ended the link or it failed (see JsonComm::linkLost()).
     bool linkLost() const { return _jsonComm->linkLost(); }
-    // Once: disposes the JsonComm and closes the link.
+    // Once: disposes the JsonComm, waits until its transceiver thread has ended, and closes the
+    // link.
     void dispose();
     bool disposed() const { return _disposed.load(); }
 

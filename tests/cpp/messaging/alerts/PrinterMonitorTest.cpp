@@ -8,7 +8,7 @@
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tests/cpp/messaging/alerts/AlertTestSupport.h"
-#include "tests/cpp/messaging/alerts/ThreadCount.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 

@@ -7,7 +7,7 @@
 
 #include "tarnkit/support/Exception.h"
 #include "tests/cpp/messaging/alerts/AlertTestSupport.h"
-#include "tests/cpp/messaging/alerts/ThreadCount.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
 

@@ -1,0 +1,199 @@
+// The library's threads end with the objects that own them: when the last reference to a
+// connection, transport or monitor goes, its threads have ended by the time the release returns.
+// The library's log lines are slowed down while the owner goes (SlowLibraryLines), so a thread
+// that nobody waits for is still running when the release returns, on any machine.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
+#include "tarnkit/messaging/management/JsonMessenger.h"
+#include "tarnkit/messaging/management/RfidMonitor.h"
+#include "tarnkit/messaging/management/SnyMonitor.h"
+#include "tarnkit/messaging/transport/JsonCommController.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ThreadCount.h"
+#include "tests/support/simulator/AlertSchedule.h"
+#include "tests/support/simulator/PrinterSimulator.h"
+#include "tests/support/simulator/ReportAlerts.h"
+
+namespace tarnkit {
+namespace {
+
+using namespace std::chrono_literals;
+using test::eventually;
+using test::liveLibraryThreads;
+using test::PrinterSimulator;
+using Names = std::vector<std::string>;
+
+bool running(const std::string& name) {
+    for (const auto& n : liveLibraryThreads()) {
+        if (n == name) return true;
+    }
+    return false;
+}
+
+class ThreadLifetime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(liveLibraryThreads(), Names{});
+        test::answerAlertSubscriptions(printer);
+    }
+
+    std::shared_ptr<TcpComm> openLink() {
+        auto link = TcpComm::withIPAddress(printer.address(), printer.managementPort());
+        link->open();
+        EXPECT_TRUE(printer.waitForOpenConnections(printer.managementPort(), 1, 5s));
+        return link;
+    }
+
+    test::FastClock fast{test::kSimulatorClockSpeed};
+    test::SlowLibraryLines slow;
+    PrinterSimulator printer;
+};
+
+TEST_F(ThreadLifetime, TheLastReleaseOfAConnectionEndsItsTransceiver) {
+    JsonCommController registry;
+    auto comm = registry.createMgmtCommWithCommDescriptor(printer.address());
+    comm->start();
+    ASSERT_TRUE(eventually([] { return running("tarnkit-rx"); }));
+    registry.createMgmtCommWithCommDescriptor(printer.address());
+
+    slow.arm();
+    registry.releaseMgmtCommWithCommDescriptor(printer.address());
+    EXPECT_TRUE(running("tarnkit-rx"));  // one user is left
+    registry.releaseMgmtCommWithCommDescriptor(printer.address());
+    // Gone, although this test still holds the (disposed) transport.
+    EXPECT_EQ(liveLibraryThreads(), Names{});
+    EXPECT_TRUE(comm->disposed());
+}
+
+TEST_F(ThreadLifetime, DroppingATransportEndsItsTransceiver) {
+    auto link = openLink();
+    // Started either way; no stop, no dispose: the last reference is all that goes.
+    for (bool viaStart : {true, false}) {
+        auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
+        if (viaStart) {
+            comm->start();
+        } else {
+            comm->jsonMsgTransceiverTask();
+            comm->jsonMsgTransceiverTask();  // a transport's thread runs once
+        }
+        ASSERT_TRUE(eventually([] { return running("tarnkit-rx"); }));
+        slow.arm();
+        comm.reset();
+        EXPECT_EQ(liveLibraryThreads(), Names{}) << (viaStart ? "start" : "jsonMsgTransceiverTask");
+        slow.disarm();
+    }
+    link->close();
+}
+
+// Builds a monitor of one kind, switches it on and waits until an alert has reached its callback.
+struct MonitorKind {
+    const char* name;
+    std::function<std::shared_ptr<AlertMonitor>(PrinterSimulator&, std::shared_ptr<TcpComm>,
+                                                std::shared_ptr<std::atomic<int>>)>
+        make;
+};
+
+std::vector<MonitorKind> monitorKinds() {
+    return {
+        {"PrinterMonitor",
+         [](PrinterSimulator& printer, std::shared_ptr<TcpComm> link, std::shared_ptr<std::atomic<int>> seen) {
+             auto m = link ? std::make_shared<PrinterMonitor>(link) : std::make_shared<PrinterMonitor>(printer.address());
+             m->SetDisplayStatusCallback([seen](const std::vector<std::string>&) { ++*seen; });
+             m->SetDisplayStatusListening(true);
+             printer.push(test::displayAlert("READY", std::nullopt));
+             return std::static_pointer_cast<AlertMonitor>(m);
+         }},
+        {"RfidMonitor",
+         [](PrinterSimulator& printer, std::shared_ptr<TcpComm> link, std::shared_ptr<std::atomic<int>> seen) {
+             auto m = link ? std::make_shared<RfidMonitor>(link) : std::make_shared<RfidMonitor>(printer.address());
+             m->setCallbackForRfidReport([seen](const RfidReport&) { ++*seen; });
+             m->SetRfidReportListening(true);
+             printer.push(test::rfidReportAlert("Single", "E200", "EPC", "Write"));
+             return std::static_pointer_cast<AlertMonitor>(m);
+         }},
+        {"SnyMonitor",
+         [](PrinterSimulator& printer, std::shared_ptr<TcpComm> link, std::shared_ptr<std::atomic<int>> seen) {
+             auto m = link ? std::make_shared<SnyMonitor>(link) : std::make_shared<SnyMonitor>(printer.address());
+             m->setCallbackForSnyReport([seen](const SnyReport&) { ++*seen; });
+             m->SetSnyReportListening(true);
+             printer.push(test::snyReportAlert("0", "12345", "A", "QR"));
+             return std::static_pointer_cast<AlertMonitor>(m);
+         }},
+    };
+}
+
+TEST_F(ThreadLifetime, DroppingAListeningMonitorEndsItsThreads) {
+    for (const auto& kind : monitorKinds()) {
+        // Over the registry's connection for the printer, and over the caller's link.
+        for (bool overLink : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (overLink ? " over a link" : " over a descriptor"));
+            auto link = overLink ? openLink() : nullptr;
+            auto seen = std::make_shared<std::atomic<int>>(0);
+            auto monitor = kind.make(printer, link, seen);
+            ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
+            EXPECT_TRUE(running("tarnkit-listen"));
+            EXPECT_TRUE(running("tarnkit-rx"));
+
+            slow.arm();
+            monitor.reset();
+            EXPECT_EQ(liveLibraryThreads(), Names{});
+            slow.disarm();
+            EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
+            if (link) link->close();
+        }
+    }
+}
+
+// The last reference goes inside the monitor's own callback, on its listener: that thread must
+// not wait for itself. It gives the registry's connection back (whose transceiver it waits for)
+// and ends at once.
+TEST_F(ThreadLifetime, AMonitorDroppedByItsOwnCallback) {
+    auto holder = std::make_shared<std::shared_ptr<PrinterMonitor>>(std::make_shared<PrinterMonitor>(printer.address()));
+    std::weak_ptr<PrinterMonitor> watched = *holder;
+    (*holder)->SetDisplayStatusCallback([holder](const std::vector<std::string>&) { holder->reset(); });
+    (*holder)->SetDisplayStatusListening(true);
+    printer.push(test::displayAlert("READY", std::nullopt));
+    ASSERT_TRUE(eventually([&] { return watched.expired(); }));
+    EXPECT_TRUE(eventually([] { return liveLibraryThreads().empty(); }));
+    EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
+}
+
+// The printer drops the link just as the last user goes: the transceiver retires the lost link
+// while the release waits for it; neither waits on a lock the other holds.
+TEST_F(ThreadLifetime, ThePrinterDropsTheLinkWhileTheLastUserGoes) {
+    for (int round = 0; round < 5; ++round) {
+        auto seen = std::make_shared<std::atomic<int>>(0);
+        auto monitor = monitorKinds()[0].make(printer, nullptr, seen);
+        ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
+        std::thread dropper([&] { printer.dropConnections(); });
+        monitor.reset();
+        dropper.join();
+        EXPECT_EQ(liveLibraryThreads(), Names{});
+        EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
+    }
+}
+
+TEST_F(ThreadLifetime, AMessengerWaitEndsWithTheCall) {
+    printer.onAny([](const test::Request& r) { return std::vector{test::send(test::replyTo(r, "Success"))}; });
+    auto link = openLink();
+    {
+        JsonMessenger messenger(link, CommType::TCP_COMM, 10, false);
+        EXPECT_TRUE(messenger.sendMsgAndWaitForResponseWithCommand("Sys.Info", "{}", 5).has_value());
+        EXPECT_EQ(liveLibraryThreads(), Names{});
+    }
+    link->close();
+}
+
+}  // namespace
+}  // namespace tarnkit

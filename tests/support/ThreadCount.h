@@ -1,0 +1,113 @@
+#pragma once
+// The threads of this process, from /proc/self/task.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+
+#include "tarnkit/support/Log.h"
+
+namespace tarnkit::test {
+
+inline std::size_t threadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// Waits (real time) until the count is at most n; the count seen last.
+inline std::size_t waitForThreadCount(std::size_t n, std::chrono::milliseconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    std::size_t now = threadCount();
+    while (now > n && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now = threadCount();
+    }
+    return now;
+}
+
+// How often the threads of that name have gone to sleep so far (their voluntary context switches).
+inline long sleepsOfThreads(const std::string& name) {
+    long total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name) continue;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stol(line.substr(24));
+        }
+    }
+    return total;
+}
+
+// The names of the library's threads ("tarnkit-..." ) that have not begun to exit. A thread that
+// has been joined may still be listed for a moment, but the kernel has marked it exiting
+// (PF_EXITING in the flags of its stat line) before the join returned: it does not count.
+inline std::vector<std::string> liveLibraryThreads() {
+    constexpr unsigned long kExiting = 0x4;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || name.rfind("tarnkit-", 0) != 0) continue;
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;  // gone meanwhile
+        // After the name: state, ppid, pgrp, session, tty, tpgid, flags.
+        std::istringstream fields(stat.substr(close + 1));
+        std::string field;
+        unsigned long flags = 0;
+        for (int i = 0; i < 7 && fields >> field; ++i) {
+            if (i == 6) flags = std::stoul(field);
+        }
+        if (!(flags & kExiting)) names.push_back(name);
+    }
+    return names;
+}
+
+// While armed, every line a library thread writes to the log takes `delay` (the lines are
+// dropped). A thread that its owner does not wait for is then still running when the owner's
+// release returns, whatever the machine's timing: liveLibraryThreads() sees it.
+class SlowLibraryLines {
+public:
+    explicit SlowLibraryLines(std::chrono::milliseconds delay = std::chrono::milliseconds(150))
+        : state_(std::make_shared<State>()) {
+        auto state = state_;
+        state->delay = delay;
+        previous_ = log::setSink([state](std::string_view) {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            if (state->armed.load() && std::string_view(name).rfind("tarnkit-", 0) == 0) {
+                std::this_thread::sleep_for(state->delay);
+            }
+        });
+    }
+    ~SlowLibraryLines() { log::setSink(std::move(previous_)); }
+    SlowLibraryLines(const SlowLibraryLines&) = delete;
+    SlowLibraryLines& operator=(const SlowLibraryLines&) = delete;
+
+    void arm() { state_->armed = true; }
+    void disarm() { state_->armed = false; }
+
+private:
+    struct State {
+        std::atomic<bool> armed{false};
+        std::chrono::milliseconds delay{};
+    };
+    std::shared_ptr<State> state_;
+    log::Sink previous_;
+};
+
+}  // namespace tarnkit::test
