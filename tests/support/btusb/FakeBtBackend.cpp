@@ -1,5 +1,7 @@
 #include "tests/support/btusb/FakeBtBackend.h"
 
+#include <thread>
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +46,7 @@ void FakeBtBackend::printerClose() {
 std::vector<BtPairedDevice> FakeBtBackend::pairedDevices() { return devices; }
 
 int FakeBtBackend::serviceQuery(const BtPairedDevice&, std::vector<BtServiceRecord>& found) {
+    std::this_thread::sleep_for(queryTime);
     found = records;
     return sdpStatus;
 }

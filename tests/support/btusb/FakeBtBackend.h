@@ -23,6 +23,8 @@ public:
     std::vector<BtPairedDevice> devices{printer()};
     int sdpStatus = 0;
     std::vector<BtServiceRecord> records;
+    // How long a service query takes, as a slow device's does.
+    std::chrono::milliseconds queryTime{0};
     int openResult = 0;
     // Give a channel object even when opening fails.
     bool channelOnFailure = false;

@@ -10,6 +10,7 @@
 #include "tarnkit/support/Exception.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/ThreadSleeps.h"
 #include "tests/support/btusb/FakeBtBackend.h"
 
@@ -52,6 +53,15 @@ TEST_F(BtCommTest, FindsThePairedDeviceByItsAddressWithDashes) {
     EXPECT_TRUE(log.contains("Found RFCOMM channel ID: 1 for service Serial Port"));
     EXPECT_TRUE(log.contains("Found RFCOMM channel ID: 3 for service OBEX"));
     EXPECT_EQ(log.count("Found RFCOMM channel ID"), 2u);
+}
+
+// The service query of a slow device is still running when the link goes: the link waits for it.
+TEST_F(BtCommTest, TheServiceQueryEndsWithTheLink) {
+    bt->queryTime = 300ms;
+    auto link = std::make_unique<BtComm>("00:11:22:AA:BB:CC", bt);
+    EXPECT_TRUE(test::eventually([] { return !test::liveLibraryThreads().empty(); }));
+    link.reset();
+    EXPECT_EQ(test::liveLibraryThreads(), std::vector<std::string>{});
 }
 
 TEST_F(BtCommTest, AddressesMatchExactlyIncludingLetterCase) {

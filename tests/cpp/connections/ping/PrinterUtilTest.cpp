@@ -8,6 +8,7 @@
 #include "tests/cpp/connections/ping/PrivateNetwork.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadCount.h"
 
 namespace tarnkit {
 namespace {
@@ -34,6 +35,22 @@ TEST_P(PrinterUtilTest, PingCompletesWithTrueOnReply) {
     EXPECT_TRUE(eventually([&] { return util.pinger() == nullptr; }));
     EXPECT_TRUE(util.completionHandler() != nullptr);  // stays stored
     EXPECT_EQ(log.count(kSent), 1u);
+}
+
+// The loop's thread ends with the object; also when a completion handler holds the last
+// reference, and the object goes on that very thread.
+TEST_P(PrinterUtilTest, TheLoopThreadEndsWithTheObject) {
+    TARNKIT_REQUIRE_ICMP();
+    auto util = std::make_shared<PrinterUtil>(GetParam());
+    EXPECT_TRUE(eventually([] { return test::liveLibraryThreads() == std::vector<std::string>{"tarnkit-ping"}; }));
+    util.reset();
+    EXPECT_EQ(test::liveLibraryThreads(), std::vector<std::string>{});
+
+    auto holder = std::make_shared<std::shared_ptr<PrinterUtil>>(std::make_shared<PrinterUtil>(GetParam()));
+    std::weak_ptr<PrinterUtil> watched = *holder;
+    (*holder)->pingWithIp("127.0.0.1", [holder](bool) { holder->reset(); });
+    holder.reset();  // the handler's copy is the last owner
+    EXPECT_TRUE(eventually([&] { return watched.expired() && test::liveLibraryThreads().empty(); }));
 }
 
 TEST_P(PrinterUtilTest, RespondingPrinterAnswersBeforeTheTimeout) {

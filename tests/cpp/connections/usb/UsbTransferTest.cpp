@@ -4,6 +4,8 @@
 
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tests/cpp/connections/usb/UsbTestSupport.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/ThreadSleeps.h"
 
 namespace tarnkit {
@@ -48,6 +50,15 @@ TEST_F(UsbTransferTest, OpenMatchesByDecimalValueAndReadsThePacketSizes) {
     EXPECT_EQ(link.matchedInterfaces()->interface(), printer);
     EXPECT_EQ(link.matchedInterfaces()->interfaceInEndpointPacketSize(), 512);
     EXPECT_EQ(link.matchedInterfaces()->interfaceOutEndpointPacketSize(), 512);
+}
+
+// The link's thread, busy with its read loop, ends with the link.
+TEST_F(UsbTransferTest, TheLinksThreadEndsWithIt) {
+    auto link = openLink();
+    link->asyncListenRead();
+    EXPECT_TRUE(test::eventually([] { return test::liveLibraryThreads() == std::vector<std::string>{"tarnkit-usb"}; }));
+    link.reset();
+    EXPECT_EQ(test::liveLibraryThreads(), std::vector<std::string>{});
 }
 
 TEST_F(UsbTransferTest, OpenWithoutAMatch) {
