@@ -41,7 +41,7 @@ def assign(enc, **attributes):
 
 
 def at_level(level, codewords):
-    enc = assign(Stackwright(), error_correction_level=level)
+    enc = assign(Stackwright(), error_correction_level=level, error_correction_length=2 << level.value)
     enc.calculate_error_correction(codewords)
 
 
@@ -57,9 +57,9 @@ class Passing(Stackwright):
 # (name, call, exception, message)
 SIZES = [
     ("bar columns 10**8", lambda: assign(encoded(), bar_columns=10 ** 8).convert_barcode_matrix_to_pixels(),
-     IndexError, "list assignment index out of range"),
+     IndexError, WIDTH_REFUSED),
     ("bar columns 2**31-1", lambda: assign(encoded(), bar_columns=2 ** 31 - 1).convert_barcode_matrix_to_pixels(),
-     IndexError, "list assignment index out of range"),
+     IndexError, WIDTH_REFUSED),
     ("bar columns 10**8, matrix kept",
      lambda: assign(cached(encoded()), bar_columns=10 ** 8).convert_barcode_matrix_to_pixels(),
      IndexError, "list index out of range"),
