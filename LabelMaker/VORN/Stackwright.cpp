@@ -616,11 +616,22 @@ Ref dataEncoding(const Call& c) {
 
     bool whole = ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
     for (int step = COUNT_DIGITS; step <= ENCODE_BYTE; ++step) whole = whole && own(self, Step(step));
+    std::shared_ptr<const tarnkit::Bytes> bytes;
+    if (whole) {
+        // Data that cannot be read goes through the steps, which fail where they first read it.
+        try {
+            bytes = bytesOf(get(self, BARCODE_BINARY_DATA).get());
+        } catch (const pyrt::Error&) {
+            pyrt::Caught failed = pyrt::Caught::fetch();
+            if (!failed.matches(PyExc_Exception)) failed.reraise();
+            whole = false;
+        }
+    }
     if (whole) {
         // None of the steps is overridden: the core runs them all.
         Modes modes;
         core::EncoderState s = modeState(self, modes);
-        s.barcodeBinaryData = bytesOf(get(self, BARCODE_BINARY_DATA).get());
+        s.barcodeBinaryData = bytes;
         s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
         s.encodingControl = control;
         writingBack([&] { core::encodeData(s, kRules); },

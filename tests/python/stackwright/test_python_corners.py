@@ -533,6 +533,11 @@ SAME = [
      ((IndexError, NEGATIVE_POSITION), [], -1, M.BYTE, T.UPPER)),
     ("look-ahead at a negative position", reads(b"!!!!", pos=-1)(run("count_punctuation_with_current_text_count", 1)),
      ((IndexError, NEGATIVE_POSITION), [], -1, M.BYTE, T.UPPER)),
+    ("data with an item past a byte", reads((65, 66, 300), mode=M.BYTE)(run("data_encoding")),
+     ((ValueError, "bytes must be in range(0, 256)"), [0], 0, M.TEXT, T.UPPER)),
+    ("byte-only data with an item past a byte", reads((65, 66, 300), mode=M.NUMERIC)(lambda e: (
+        assign(e, encoding_control=EncodingControl.BYTE_ONLY), run("data_encoding")(e))[1]),
+     ((ValueError, "bytes must be in range(0, 256)"), [0, 901], 0, M.BYTE, T.UPPER)),
     # An encoder without data.
     ("bytes of 0 without data", run("encode_byte_segment", 0), (None, [924], 0, M.BYTE, T.UPPER)),
     ("text of 0 without data", run("encode_text_segment", 0), (None, [], 0, M.TEXT, T.UPPER)),
