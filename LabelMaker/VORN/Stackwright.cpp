@@ -973,10 +973,11 @@ Ref codewordToModules(const Call& c) {
     PyObject* self = c[0];
     Ref cells = Ref::steal(PyObject_GetItem(c[4], c[1]));
     pyrt::check(PyObject_SetItem(cells.get(), c[2], Py_True));
-    Ref cluster = Ref::steal(PyNumber_Remainder(c[1], number(3).get()));  // row % 3, for any int row
+    Ref rest = Ref::steal(PyNumber_Remainder(c[1], number(3).get()));  // row % 3, for any int row
+    const long long cluster = countArg(rest.get());
     const long long codeword = countArg(c[3]);
-    if (codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
-    const std::uint16_t bits = core::kSymbolPatterns[static_cast<std::size_t>(countArg(cluster.get()))][static_cast<std::size_t>(codeword)];
+    if (cluster < 0 || cluster > 2 || codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
+    const std::uint16_t bits = core::kSymbolPatterns[static_cast<std::size_t>(cluster)][static_cast<std::size_t>(codeword)];
     // Modules 1 to ModulesInCodeword - 1 from bit 14 down; past bit 0 the mask is empty.
     const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
     const long long col = countArg(c[2]);
