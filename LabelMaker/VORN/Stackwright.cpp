@@ -626,6 +626,8 @@ Ref dataEncoding(const Call& c) {
             if (!failed.matches(PyExc_Exception)) failed.reraise();
             whole = false;
         }
+        // No data: the steps set the modes, or write the byte latch, as for any data.
+        if (bytes && bytes->empty()) whole = false;
     }
     if (whole) {
         // None of the steps is overridden: the core runs them all.

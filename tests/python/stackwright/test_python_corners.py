@@ -538,6 +538,10 @@ SAME = [
     ("byte-only data with an item past a byte", reads((65, 66, 300), mode=M.NUMERIC)(lambda e: (
         assign(e, encoding_control=EncodingControl.BYTE_ONLY), run("data_encoding")(e))[1]),
      ((ValueError, "bytes must be in range(0, 256)"), [0, 901], 0, M.BYTE, T.UPPER)),
+    ("no bytes to encode", reads(b"", mode=M.NUMERIC)(run("data_encoding")), (None, [0], 0, M.TEXT, T.UPPER)),
+    ("no bytes to encode byte-only", reads(b"", mode=M.NUMERIC)(lambda e: (
+        assign(e, encoding_control=EncodingControl.BYTE_ONLY), run("data_encoding")(e))[1]),
+     (None, [0, 924], 0, M.BYTE, T.UPPER)),
     # An encoder without data.
     ("bytes of 0 without data", run("encode_byte_segment", 0), (None, [924], 0, M.BYTE, T.UPPER)),
     ("text of 0 without data", run("encode_text_segment", 0), (None, [], 0, M.TEXT, T.UPPER)),
