@@ -241,16 +241,52 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
     return out;
 }
 
-// The position and data of the segment steps.
-core::EncoderState segmentState(PyObject* self) {
+constexpr char kNegativePosition[] = "PDF417 Data position must not be negative.";
+
+// barcode_data_pos, which the steps that read the data take as it is, but never below 0: a
+// negative position would read the data from its end, out of order.
+std::int32_t position(PyObject* self) {
+    const std::int32_t pos = saturatedAttr(self, BARCODE_DATA_POS);
+    if (pos < 0) pyrt::raise(PyExc_IndexError, kNegativePosition);
+    return pos;
+}
+
+// Raises what data[index] raises at an index past the data (the container's own IndexError).
+[[noreturn]] void readPast(PyObject* data, long long index) {
+    Ref i = Ref::steal(PyLong_FromLongLong(index));
+    Ref item = Ref::maybe(PyObject_GetItem(data, i.get()));
+    if (!item) throw pyrt::Error{};
+    pyrt::fail(PyExc_IndexError, "index out of range");
+}
+
+// The data's bytes, read when a step first reads a byte at `pos`. Data that cannot be read raises
+// what data[pos] raises (None is not subscriptable), else what reading it raised.
+std::shared_ptr<const tarnkit::Bytes> dataAt(PyObject* data, long long pos) {
+    try {
+        return bytesOf(data);
+    } catch (const pyrt::Error&) {
+        pyrt::Caught failed = pyrt::Caught::fetch();
+        Ref i = Ref::steal(PyLong_FromLongLong(pos));
+        Ref item = Ref::maybe(PyObject_GetItem(data, i.get()));
+        if (!item) throw pyrt::Error{};
+        failed.reraise();
+    }
+}
+
+// The modes of the segment steps, and whether the attributes held members (a step that sets a
+// mode stores it also where a value the core does not know stood for it).
+struct Modes {
+    bool modeMember = true, textMember = true;
+};
+
+core::EncoderState modeState(PyObject* self, Modes& modes) {
     core::EncoderState s;
-    s.barcodeBinaryData = bytesOf(get(self, BARCODE_BINARY_DATA).get());
-    s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
-    s.barcodeDataPos = saturatedAttr(self, BARCODE_DATA_POS);
     const int mode = memberIndex(get(self, ENCODING_MODE).get(), g.mode, 3);
-    // A mode the core does not know counts as neither text nor numeric: the byte steps latch.
+    // A mode the core does not know counts as neither text nor numeric: the steps latch.
+    modes.modeMember = mode >= 0;
     s.encodingMode = mode < 0 ? tarnkit::EncodingMode::BYTE : static_cast<tarnkit::EncodingMode>(mode);
     const int text = memberIndex(get(self, TEXT_ENCODING_MODE).get(), g.textMode, 6);
+    modes.textMember = text >= 0;
     s.textEncodingMode = text < 0 ? tarnkit::TextEncodingMode::UPPER : static_cast<tarnkit::TextEncodingMode>(text);
     return s;
 }
@@ -266,25 +302,33 @@ void appendCodewords(PyObject* self, const std::vector<std::int32_t>& codewords,
     }
 }
 
-// Writes back what a segment step changed, then raises what it raised.
+// Writes back what a segment step changed, then raises what it raised. A step that latches sets
+// the mode (and the text latch the sub-mode) even where the attribute held another value.
 template <class F>
-void segment(PyObject* self, core::EncoderState& s, F&& step, PyObject* latch = nullptr) {
+void segment(PyObject* self, core::EncoderState& s, const Modes& modes, F&& step, PyObject* latch = nullptr) {
     const tarnkit::EncodingMode modeBefore = s.encodingMode;
     const tarnkit::TextEncodingMode textBefore = s.textEncodingMode;
+    const std::int32_t posBefore = s.barcodeDataPos;
     auto writeBack = [&] {
         appendCodewords(self, s.dataCodewords, latch);
-        setInt(self, BARCODE_DATA_POS, s.barcodeDataPos);
-        if (s.encodingMode != modeBefore) set(self, ENCODING_MODE, g.mode[static_cast<int>(s.encodingMode)]);
-        if (s.textEncodingMode != textBefore)
+        if (s.barcodeDataPos != posBefore) setInt(self, BARCODE_DATA_POS, s.barcodeDataPos);
+        const bool latched = !s.dataCodewords.empty() && s.dataCodewords[0] != core::kShiftByte;
+        if (s.encodingMode != modeBefore || (latched && !modes.modeMember))
+            set(self, ENCODING_MODE, g.mode[static_cast<int>(s.encodingMode)]);
+        const bool textLatched = latched && s.dataCodewords[0] == core::kLatchText && modeBefore != tarnkit::EncodingMode::TEXT;
+        if (s.textEncodingMode != textBefore || (textLatched && !modes.textMember))
             set(self, TEXT_ENCODING_MODE, g.textMode[static_cast<int>(s.textEncodingMode)]);
     };
     writingBack(step, writeBack);
 }
 
-// A count argument of a segment step (an int).
+// A count argument of a segment step or a codeword: an int (ints beyond 64 bits held to +-2^62,
+// which no data reaches).
 long long countArg(PyObject* count) {
-    const long long n = PyLong_AsLongLong(count);
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(count, &overflow);
     if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    if (overflow) return overflow > 0 ? (1LL << 62) : -(1LL << 62);
     return n;
 }
 
@@ -572,9 +616,25 @@ Ref dataEncoding(const Call& c) {
 
     bool whole = ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
     for (int step = COUNT_DIGITS; step <= ENCODE_BYTE; ++step) whole = whole && own(self, Step(step));
+    std::shared_ptr<const tarnkit::Bytes> bytes;
+    if (whole) {
+        // Data that cannot be read goes through the steps, which fail where they first read it.
+        try {
+            bytes = bytesOf(get(self, BARCODE_BINARY_DATA).get());
+        } catch (const pyrt::Error&) {
+            pyrt::Caught failed = pyrt::Caught::fetch();
+            if (!failed.matches(PyExc_Exception)) failed.reraise();
+            whole = false;
+        }
+        // No data: the steps set the modes, or write the byte latch, as for any data.
+        if (bytes && bytes->empty()) whole = false;
+    }
     if (whole) {
         // None of the steps is overridden: the core runs them all.
-        core::EncoderState s = segmentState(self);
+        Modes modes;
+        core::EncoderState s = modeState(self, modes);
+        s.barcodeBinaryData = bytes;
+        s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
         s.encodingControl = control;
         writingBack([&] { core::encodeData(s, kRules); },
                     [&] {
@@ -614,44 +674,88 @@ Ref dataEncoding(const Call& c) {
     return pyrt::none();
 }
 
-// The counters read the data up to barcode_data_length.
-core::EncoderState counterState(PyObject* self) {
-    core::EncoderState s = segmentState(self);
-    s.barcodeDataLength = saturatedAttr(self, BARCODE_DATA_LENGTH);
-    return s;
+// A counter: reads the bytes from barcode_data_pos while they are below barcode_data_length, as
+// count(state) counts them; none is read at or past that length (a new encoder counts 0, 0, 1).
+// A read past the data raises what the data's own index raises there.
+template <class Count>
+Ref counter(PyObject* self, Count&& count, std::int32_t nothingRead) {
+    const std::int32_t pos = position(self);
+    const std::int32_t length = saturatedAttr(self, BARCODE_DATA_LENGTH);
+    if (pos >= length) return number(nothingRead);
+    Ref data = get(self, BARCODE_BINARY_DATA);
+    core::EncoderState s;
+    s.barcodeBinaryData = dataAt(data.get(), pos);
+    s.barcodeDataPos = pos;
+    s.barcodeDataLength = length;
+    const std::int32_t result = count(s);
+    // The counters stop before the end of what they may read only at a byte that ends the run.
+    const long long end = std::min<long long>(length, static_cast<long long>(s.barcodeBinaryData->size()));
+    if (end < length && (pos >= end || pos + result == end)) readPast(data.get(), std::max<long long>(pos, end));
+    return number(result);
 }
 
-Ref countDigits(const Call& c) { return number(core::countDigits(counterState(c[0]))); }
-Ref countText(const Call& c) { return number(core::countText(counterState(c[0]))); }
-Ref countBytes(const Call& c) { return number(core::countBytes(counterState(c[0]))); }
+Ref countDigits(const Call& c) { return counter(c[0], core::countDigits, 0); }
+Ref countText(const Call& c) { return counter(c[0], core::countText, 0); }
+Ref countBytes(const Call& c) { return counter(c[0], core::countBytes, 1); }
 
+// Reads the three bytes from the position up to the end of the data (past it: no punctuation).
 Ref countPunctuation(const Call& c) {
-    if (countArg(c[1]) <= 0) return number(0);
-    const core::EncoderState s = segmentState(c[0]);
+    if (pyrt::compare(c[1], g.codeword[0], Py_LE)) return number(0);
+    PyObject* self = c[0];
+    core::EncoderState s;
+    s.barcodeDataPos = position(self);
+    s.barcodeBinaryData = dataAt(get(self, BARCODE_BINARY_DATA).get(), s.barcodeDataPos);
+    s.barcodeDataLength = static_cast<std::int32_t>(s.barcodeBinaryData->size());
     return number(core::punctuationRunAt(s, s.barcodeDataPos) ? 3 : 0);
 }
 
 // Where a compaction step stops before its count: the exception it then raises, after what it
-// wrote up to there has been written back.
+// wrote up to there has been written back. `past`: it reached the end of the data.
 struct Stop {
     PyObject* type = nullptr;
     const char* message = nullptr;
+    bool past = false;
 };
-Stop pastTheData() { return {PyExc_IndexError, "index out of range"}; }
+Stop pastTheData() { return {nullptr, nullptr, true}; }
 
 // A compaction step over the next `count` bytes: step(state, count, bytes left) runs on the core
 // state, what it changed is written back, then the Stop it returned is raised. A count of 0 or
-// less writes the step's latch alone; a count past the data writes what the bytes there give.
+// less writes the step's latch alone and reads nothing; a count past the data writes what the
+// bytes there give, then raises what the data's index raises at its end. A count that is no int
+// gets the latch of a count of 0, then the TypeError of its first use as a number of bytes (which
+// the numeric step makes only while the count is above 0).
+enum class NonIntCount { REFUSED, USED, USED_ABOVE_0 };
 template <class Step>
-Ref compaction(const Call& c, Step&& step, PyObject* latch = nullptr) {
+Ref compaction(const Call& c, Step&& step, PyObject* latch = nullptr, NonIntCount nonInt = NonIntCount::REFUSED) {
     PyObject* self = c[0];
-    core::EncoderState s = segmentState(self);
-    const long long n = countArg(c[1]);
-    if (s.barcodeDataPos < 0 || s.barcodeDataPos > s.barcodeDataLength) pyrt::fail(PyExc_IndexError, "index out of range");
-    const long long left = s.barcodeDataLength - s.barcodeDataPos;
+    const bool whole = nonInt == NonIntCount::REFUSED || PyIndex_Check(c[1]);
+    Modes modes;
+    core::EncoderState s = modeState(self, modes);
+    const long long n = whole ? countArg(c[1]) : 0;
+    s.barcodeDataPos = position(self);
+    Ref data = get(self, BARCODE_BINARY_DATA);
+    // Data that cannot be read fails at the first read, after the latch.
+    std::optional<pyrt::Caught> unreadable;
+    if (n > 0) {
+        try {
+            s.barcodeBinaryData = dataAt(data.get(), s.barcodeDataPos);
+        } catch (const pyrt::Error&) {
+            unreadable = pyrt::Caught::fetch();
+        }
+    }
+    if (!s.barcodeBinaryData) s.barcodeBinaryData = std::make_shared<const tarnkit::Bytes>();
+    const long long size = static_cast<long long>(s.barcodeBinaryData->size());
+    s.barcodeDataLength = static_cast<std::int32_t>(size);
+    const long long left = std::max<long long>(0, size - s.barcodeDataPos);
     Stop stop;
-    segment(self, s, [&] { stop = step(s, n, left); }, latch);
+    segment(self, s, modes, [&] { stop = step(s, n, left); }, latch);
+    if (stop.past) {
+        if (unreadable) unreadable->reraise();
+        readPast(data.get(), std::max<long long>(s.barcodeDataPos, size));
+    }
     if (stop.type) pyrt::fail(stop.type, stop.message);
+    if (!whole && (nonInt == NonIntCount::USED || pyrt::compare(c[1], g.codeword[0], Py_GT)))
+        Ref::steal(PyNumber_Index(c[1]));
     return pyrt::none();
 }
 
@@ -678,17 +782,13 @@ void appendOddGroup(core::EncoderState& s, const std::uint8_t* group, long long 
 }
 
 Ref encodeNumericSegment(const Call& c) {
-    PyObject* self = c[0];
-    core::EncoderState s = segmentState(self);
-    const long long n = countArg(c[1]);
-    if (s.barcodeDataPos < 0 || s.barcodeDataPos > s.barcodeDataLength) pyrt::fail(PyExc_IndexError, "index out of range");
-    segment(self, s, [&] {
+    return compaction(c, [](core::EncoderState& s, long long n, long long) {
         s.dataCodewords.push_back(core::kLatchNumeric);
         s.encodingMode = tarnkit::EncodingMode::NUMERIC;
         // Group by group of 44: a group is read (the position moves past it) before its number is made.
         for (long long remaining = n; remaining > 0;) {
             const long long g = std::min<long long>(remaining, 44);
-            if (g > s.barcodeDataLength - s.barcodeDataPos) pyrt::fail(PyExc_IndexError, "index out of range");
+            if (g > static_cast<long long>(s.barcodeDataLength) - s.barcodeDataPos) return pastTheData();
             const std::uint8_t* group = s.barcodeBinaryData->data() + s.barcodeDataPos;
             if (std::all_of(group, group + g, isDigit)) {
                 core::appendNumericGroups(s, count32(g));
@@ -698,8 +798,8 @@ Ref encodeNumericSegment(const Call& c) {
             }
             remaining -= g;
         }
-    });
-    return pyrt::none();
+        return Stop{};
+    }, nullptr, NonIntCount::USED_ABOVE_0);
 }
 
 bool isTextByte(std::uint8_t b) { return b == '\t' || b == '\n' || b == '\r' || (b >= 32 && b <= 126); }
@@ -719,8 +819,8 @@ Ref encodeTextSegment(const Call& c) {
     Ref latch = constant(self, SWITCH_TO_TEXT_MODE);
     return compaction(c, [&lookahead](core::EncoderState& s, long long n, long long left) {
         // The bytes up to the first that is no text byte, or to the end of the data.
-        const std::uint8_t* d = s.barcodeBinaryData->data() + s.barcodeDataPos;
         const long long reach = n < left ? n : left;
+        const std::uint8_t* d = reach > 0 ? s.barcodeBinaryData->data() + s.barcodeDataPos : nullptr;
         long long k = 0;
         while (k < reach && isTextByte(d[k])) ++k;
         if (s.encodingMode != tarnkit::EncodingMode::TEXT) {
@@ -742,11 +842,18 @@ Ref encodeTextSegment(const Call& c) {
         return Stop{PyExc_RuntimeError, s.textEncodingMode == tarnkit::TextEncodingMode::LOWER ? "Program error: Text lower submode."
                                          : s.textEncodingMode == tarnkit::TextEncodingMode::MIXED ? "Program error: Text mixed submode."
                                                                                                 : "Program error: Text upper submode."};
-    }, latch.get());
+    }, latch.get(), NonIntCount::USED);
 }
 
 Ref encodeByteSegment(const Call& c) {
-    return compaction(c, [](core::EncoderState& s, long long n, long long left) {
+    // Whether the count is a multiple of 6, also for counts beyond 64 bits.
+    const long long count = countArg(c[1]);
+    bool sixes = count % 6 == 0;
+    if (count == (1LL << 62) || count == -(1LL << 62)) {
+        Ref rest = Ref::steal(PyNumber_Remainder(c[1], number(6).get()));
+        sixes = !pyrt::truth(rest.get());
+    }
+    return compaction(c, [sixes](core::EncoderState& s, long long n, long long left) {
         if (n == 1 && s.encodingMode == tarnkit::EncodingMode::TEXT) {
             // The shift, and the byte when there is one.
             if (left > 0) core::encodeByteSegment(s, 1);
@@ -759,7 +866,7 @@ Ref encodeByteSegment(const Call& c) {
         if (done > 0) core::encodeByteSegment(s, count32(done));
         else s.dataCodewords.push_back(0);
         // The latch counts the whole run (a count of 0 or less is a multiple of 6 when n is).
-        s.dataCodewords[0] = n % 6 == 0 ? core::kLatchByteMultipleOf6 : core::kLatchByte;
+        s.dataCodewords[0] = sixes ? core::kLatchByteMultipleOf6 : core::kLatchByte;
         return n > left ? pastTheData() : Stop{};
     });
 }
@@ -779,16 +886,34 @@ Ref setErrorCorrectionLevel(const Call& c) {
     return pyrt::none();
 }
 
-// The fixed level 0..8 of the current encoding; IndexError for any other, as the coefficient
-// lookup of an automatic level fails.
+// The fixed level 0..8 of the current encoding, as the coefficient lookup reads it: the `value`
+// of error_correction_level (AttributeError for a value without one); IndexError for a value
+// outside 0..8, as the lookup fails for the automatic levels (a negative one is refused too: the
+// row indicators would carry it).
 tarnkit::ErrorCorrectionLevel fixedLevel(PyObject* self) {
-    const int level = memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13);
-    if (level < 0 || level > 8) pyrt::fail(PyExc_IndexError, "list index out of range");
-    return static_cast<tarnkit::ErrorCorrectionLevel>(level);
+    Ref level = get(self, ERROR_CORRECTION_LEVEL);
+    long long index = memberIndex(level.get(), g.level, 13);
+    if (index < 0) {
+        Ref value = pyrt::getAttr(level.get(), "value");
+        index = PyLong_Check(value.get()) ? saturated(value.get()) : -1;
+    }
+    if (index < 0 || index > 8) pyrt::fail(PyExc_IndexError, "list index out of range");
+    return static_cast<tarnkit::ErrorCorrectionLevel>(index);
 }
 
 std::size_t correctionLength(tarnkit::ErrorCorrectionLevel level) {
     return tarnkit::StackwrightTables::errorCorrectionTables()[static_cast<std::size_t>(level)].size();
+}
+
+constexpr char kLengthRefused[] = "PDF417 Error correction length does not match the error correction level.";
+
+// The count E of error-correction codewords, error_correction_length, against the level's: a
+// longer count runs out of coefficients (IndexError, as their lookup fails); a shorter one would
+// give codewords no reader can correct with, and is refused.
+void checkLength(long long length, tarnkit::ErrorCorrectionLevel level) {
+    const auto needed = static_cast<long long>(correctionLength(level));
+    if (length > needed) pyrt::fail(PyExc_IndexError, "list index out of range");
+    if (length < needed) pyrt::raise(PyExc_IndexError, kLengthRefused);
 }
 
 // A codeword as the arithmetic modulo 929 takes it: any int, as its remainder 0..928.
@@ -802,11 +927,14 @@ std::int32_t mod929(PyObject* value) {
 }
 
 Ref calculateErrorCorrection(const Call& c) {
+    PyObject* self = c[0];
     PyObject* codewords = c[1];
-    const tarnkit::ErrorCorrectionLevel level = fixedLevel(c[0]);
+    const long long length = saturatedAttr(self, ERROR_CORRECTION_LENGTH);
+    const tarnkit::ErrorCorrectionLevel level = fixedLevel(self);
     // codewords[0] is the count n of codewords to protect; they are read one by one (an index past
     // the list fails at once, before anything is written), then the registers go to n, n + 1, ...
     Ref first = Ref::steal(PyObject_GetItem(codewords, g.codeword[0]));
+    checkLength(length, level);
     int overflow = 0;
     const long long n = PyLong_AsLongLongAndOverflow(first.get(), &overflow);
     if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
@@ -827,7 +955,7 @@ Ref calculateErrorCorrection(const Call& c) {
             data.push_back(mod929(item.get()));
         }
     }
-    std::vector<std::int32_t> out(correctionLength(level));
+    std::vector<std::int32_t> out(static_cast<std::size_t>(length));
     core::errorCorrectionCodewords(data, static_cast<std::int32_t>(level), out);
     for (std::size_t j = 0; j < out.size(); ++j) {
         Ref index = Ref::steal(PyNumber_Add(first.get(), number(static_cast<long long>(j)).get()));
@@ -841,17 +969,17 @@ Ref calculateErrorCorrection(const Call& c) {
 // The only refusals of the matrix and pixel steps that are the module's own (the rest are the
 // IndexError texts of the list operations that would fail).
 constexpr char kWidthRefused[] = "PDF417 Bar columns must be ModulesInCodeword x (data columns + 4) + 1.";
-constexpr char kLengthRefused[] = "PDF417 Error correction length does not match the error correction level.";
 constexpr char kQuietZoneRefused[] = "PDF417 Quiet zone must not be negative.";
 
 Ref codewordToModules(const Call& c) {
     PyObject* self = c[0];
     Ref cells = Ref::steal(PyObject_GetItem(c[4], c[1]));
     pyrt::check(PyObject_SetItem(cells.get(), c[2], Py_True));
-    const std::int32_t row = int32(c[1]);
+    Ref rest = Ref::steal(PyNumber_Remainder(c[1], number(3).get()));  // row % 3, for any int row
+    const long long cluster = countArg(rest.get());
     const long long codeword = countArg(c[3]);
-    if (codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
-    const std::uint16_t bits = core::kSymbolPatterns[static_cast<std::size_t>(((row % 3) + 3) % 3)][static_cast<std::size_t>(codeword)];
+    if (cluster < 0 || cluster > 2 || codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
+    const std::uint16_t bits = core::kSymbolPatterns[static_cast<std::size_t>(cluster)][static_cast<std::size_t>(codeword)];
     // Modules 1 to ModulesInCodeword - 1 from bit 14 down; past bit 0 the mask is empty.
     const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
     const long long col = countArg(c[2]);
@@ -954,15 +1082,36 @@ void checkIndicators(const MatrixInput& in, std::int32_t level) {
     }
 }
 
+constexpr char kSizeRefused[] =
+    "PDF417 Symbol size must be 3 to 90 rows of 1 to 30 columns, hold every codeword and no more than 928.";
+
+// The checks of the matrix step, in the order its steps would fail, before anything is built:
+// the grid, the level and count of the error correction, the row width and the row indicators.
+// Returns the level.
+tarnkit::ErrorCorrectionLevel checkMatrix(PyObject* self, const MatrixInput& in, std::int32_t modules) {
+    checkGrid(in, static_cast<long long>(in.data.size()));
+    const tarnkit::ErrorCorrectionLevel level = fixedLevel(self);
+    checkLength(in.length, level);
+    checkGrid(in, static_cast<long long>(in.data.size()) + in.length);
+    checkWidth(in, modules);
+    checkIndicators(in, static_cast<std::int32_t>(level));
+    return level;
+}
+
+// What is left to refuse once every codeword has a symbol character: a size no reader takes.
+void checkSymbolSize(const MatrixInput& in) {
+    if (in.rows < core::kDataRowsMin || in.rows > core::kDataRowsMax || in.columns < core::kDataColumnsMin ||
+        in.columns > core::kDataColumnsMax || in.slots() > core::kMaxSymbolCodewords)
+        pyrt::raise(PyExc_IndexError, kSizeRefused);
+}
+
 // The matrix drawn through the instance's own error-correction and symbol-character steps and
 // the class's constants.
-Ref matrixThroughInstance(PyObject* self, const MatrixInput& in, std::int32_t level) {
+Ref matrixThroughInstance(PyObject* self, const MatrixInput& in) {
     Ref start = constant(self, START_CODEWORD), stop = constant(self, STOP_CODEWORD);
     Ref pad = constant(self, SWITCH_TO_TEXT_MODE);
     const std::int32_t modules = saturated(constant(self, MODULES_IN_CODEWORD).get());
-    checkGrid(in, static_cast<long long>(in.data.size()));
-    checkWidth(in, modules);
-    checkIndicators(in, level);
+    const auto level = static_cast<std::int32_t>(checkMatrix(self, in, modules));
     if (own(self, CODEWORD_TO_MODULES)) checkCodewords(in, PyLong_Check(pad.get()) ? saturated(pad.get()) : -1);
     const long long total = in.slots(), dataLength = static_cast<long long>(in.data.size());
     Ref grid = filledList(static_cast<Py_ssize_t>(total), g.codeword[0]);
@@ -1000,6 +1149,7 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in, std::int32_t le
             call(self, CODEWORD_TO_MODULES, {rr.get(), at.get(), cw.get(), matrix.get()});
         }
     }
+    checkSymbolSize(in);
     return matrix;
 }
 
@@ -1012,16 +1162,9 @@ Ref createBarcodeMatrix(const Call& c) {
                               ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
     Ref matrix;
     if (ownConstants && own(self, CALCULATE_ERROR_CORRECTION) && own(self, CODEWORD_TO_MODULES)) {
-        // Checked in the order the steps would fail, before anything is built.
-        checkGrid(in, static_cast<long long>(in.data.size()));
-        const tarnkit::ErrorCorrectionLevel level = fixedLevel(self);
-        const auto needed = static_cast<long long>(correctionLength(level));
-        if (in.length > needed) noCharacter();  // the coefficients run out
-        if (in.length < needed) pyrt::raise(PyExc_IndexError, kLengthRefused);
-        checkGrid(in, static_cast<long long>(in.data.size()) + in.length);
-        checkWidth(in, core::kModulesInCodeword);
-        checkIndicators(in, static_cast<std::int32_t>(level));
+        const tarnkit::ErrorCorrectionLevel level = checkMatrix(self, in, core::kModulesInCodeword);
         checkCodewords(in, core::kPad);
+        checkSymbolSize(in);
         core::EncoderState s;
         // The length slot is overwritten; no data codewords draw a symbol of pads alone.
         s.dataCodewords = std::move(in.data);
@@ -1031,37 +1174,47 @@ Ref createBarcodeMatrix(const Call& c) {
         s.dataColumns = in.columns;
         s.errorCorrectionLength = in.length;
         s.errorCorrectionLevel = level;
-        // What is left to refuse is a size no reader takes (3 to 90 rows of 1 to 30 columns).
         const tarnkit::ModuleMatrix& m =
             indexing([&]() -> const tarnkit::ModuleMatrix& { return core::createBarcodeMatrix(s); });
         matrix = boolRows(m.modules.data(), m.rows, m.columns);
     } else {
-        matrix = matrixThroughInstance(self, in, memberIndex(get(self, ERROR_CORRECTION_LEVEL).get(), g.level, 13));
+        matrix = matrixThroughInstance(self, in);
     }
     set(self, MATRIX, matrix.get());
     return matrix;
 }
 
-// Refuses an image that a dark module would fall outside of (the start pattern opens and the
-// stop pattern closes every row), as the first such write would, before anything is built.
-void checkImage(long long rows, long long bars, long long n, long long h, long long q, long long width, long long height) {
-    if (rows <= 0 || bars <= 0) return;
-    if (q + h > height) pyrt::fail(PyExc_IndexError, "list index out of range");
-    if (q + bars * n > width) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
-    if (q + rows * h > height) pyrt::fail(PyExc_IndexError, "list index out of range");
+// The first and the last dark cell of a matrix row (-1: none).
+struct DarkCells {
+    long long first = -1, last = -1;
+};
+
+// Refuses an image that a dark module falls outside of, with the IndexError of the first write
+// the drawing would make outside it: the rows in order, each dark module as a block of pixel
+// rows, each pixel row from the left; a light module writes nothing.
+void checkImage(const std::vector<DarkCells>& dark, long long n, long long h, long long q, long long width,
+                long long height) {
+    for (std::size_t r = 0; r < dark.size(); ++r) {
+        if (dark[r].first < 0) continue;
+        const long long top = q + static_cast<long long>(r) * h;
+        if (top >= height) pyrt::fail(PyExc_IndexError, "list index out of range");
+        if (q + (dark[r].first + 1) * n > width) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+        if (top + h > height) pyrt::fail(PyExc_IndexError, "list index out of range");
+        if (q + (dark[r].last + 1) * n > width) pyrt::fail(PyExc_IndexError, "list assignment index out of range");
+    }
+}
+
+Ref lightImage(long long width, long long height) {
+    Ref image = newList(static_cast<Py_ssize_t>(height));
+    for (long long y = 0; y < height; ++y) PyList_SET_ITEM(image.get(), y, filledList(width, Py_False).release());
+    return image;
 }
 
 Ref convertBarcodeMatrixToPixels(const Call& c) {
     PyObject* self = c[0];
-    const long long n = saturatedAttr(self, NARROW_BAR_WIDTH), h = saturatedAttr(self, ROW_HEIGHT);
-    const long long q = saturatedAttr(self, QUIET_ZONE);
-    const long long width = saturatedAttr(self, IMAGE_WIDTH), height = saturatedAttr(self, IMAGE_HEIGHT);
-    // A module of no width or height draws nothing: the image is all light.
-    const bool draws = n > 0 && h > 0;
-    if (draws && q < 0) pyrt::raise(PyExc_IndexError, kQuietZoneRefused);
+    // The matrix first, built and stored when none is; then the geometry as it stands.
     Ref matrix = get(self, MATRIX);
     if (matrix.get() == Py_None) {
-        if (draws) checkImage(saturatedAttr(self, DATA_ROWS), saturatedAttr(self, BAR_COLUMNS), n, h, q, width, height);
         matrix = call(self, CREATE_MATRIX);
         set(self, MATRIX, matrix.get());
     }
@@ -1069,6 +1222,14 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
     tarnkit::ModuleMatrix m;
     m.rows = std::max(0, saturatedAttr(self, DATA_ROWS));
     m.columns = std::max(0, saturatedAttr(self, BAR_COLUMNS));
+    const long long width = saturatedAttr(self, IMAGE_WIDTH), height = saturatedAttr(self, IMAGE_HEIGHT);
+    const long long q = saturatedAttr(self, QUIET_ZONE);
+    const long long h = saturatedAttr(self, ROW_HEIGHT), n = saturatedAttr(self, NARROW_BAR_WIDTH);
+    // A module of no width or height draws nothing: the image is all light.
+    const bool draws = n > 0 && h > 0;
+    if (draws && q < 0) pyrt::raise(PyExc_IndexError, kQuietZoneRefused);
+    const long long w = std::max(0LL, width), hh = std::max(0LL, height);
+    if (w * hh > (1LL << 31)) pyrt::fail(PyExc_MemoryError, "PDF417 Image is larger than 2^31 pixels.");
     if (m.columns > 0 && m.rows > 0) {
         // Every row is there and long enough before anything of their size is made.
         if (pyrt::length(matrix.get()) < m.rows) pyrt::fail(PyExc_IndexError, "list index out of range");
@@ -1077,19 +1238,15 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
             if (pyrt::length(row.get()) < m.columns) pyrt::fail(PyExc_IndexError, "list index out of range");
         }
     }
-    if (draws) checkImage(m.rows, m.columns, n, h, q, width, height);
-    const long long w = std::max(0LL, width), hh = std::max(0LL, height);
-    if (w * hh > (1LL << 31)) pyrt::fail(PyExc_MemoryError, "PDF417 Image is larger than 2^31 pixels.");
-    if (!draws || m.rows == 0 || m.columns == 0) {
-        Ref image = newList(static_cast<Py_ssize_t>(hh));
-        for (long long y = 0; y < hh; ++y) PyList_SET_ITEM(image.get(), y, filledList(w, Py_False).release());
-        return image;
-    }
+    if (!draws || m.rows == 0 || m.columns == 0) return lightImage(w, hh);
     m.modules.resize(static_cast<std::size_t>(m.rows) * static_cast<std::size_t>(m.columns));
+    std::vector<DarkCells> dark(static_cast<std::size_t>(m.rows));
+    long long lastRow = -1, lastColumn = -1;
     for (std::int32_t r = 0; r < m.rows; ++r) {
         Ref row = Ref::steal(PySequence_GetItem(matrix.get(), r));
         const bool list = PyList_CheckExact(row.get());
         std::uint8_t* cells = m.row(r);
+        DarkCells& d = dark[static_cast<std::size_t>(r)];
         for (std::int32_t x = 0; x < m.columns; ++x) {
             if (list) {
                 PyObject* cell = PyList_GET_ITEM(row.get(), x);
@@ -1097,15 +1254,32 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
             } else {
                 cells[x] = pyrt::truth(Ref::steal(PySequence_GetItem(row.get(), x)).get());
             }
+            if (cells[x]) {
+                if (d.first < 0) d.first = x;
+                d.last = x;
+            }
+        }
+        if (d.last >= 0) {
+            lastRow = r;
+            lastColumn = std::max(lastColumn, d.last);
         }
     }
+    checkImage(dark, n, h, q, width, height);
+    if (lastRow < 0) return lightImage(w, hh);
+    // The light columns on the right and rows at the bottom draw nothing: the matrix without them
+    // fits the image.
     core::EncoderState s;
+    s.matrix.emplace();
+    s.matrix->rows = static_cast<std::int32_t>(lastRow + 1);
+    s.matrix->columns = static_cast<std::int32_t>(lastColumn + 1);
+    s.matrix->modules.resize(static_cast<std::size_t>(s.matrix->rows) * static_cast<std::size_t>(s.matrix->columns));
+    for (std::int32_t r = 0; r < s.matrix->rows; ++r)
+        std::memcpy(s.matrix->row(r), m.row(r), static_cast<std::size_t>(s.matrix->columns));
     s.narrowBarWidth = static_cast<std::int32_t>(n);
     s.rowHeight = static_cast<std::int32_t>(h);
     s.quietZone = static_cast<std::int32_t>(q);
     s.imageWidth = static_cast<std::int32_t>(width);
     s.imageHeight = static_cast<std::int32_t>(height);
-    s.matrix = std::move(m);
     const tarnkit::PixelImage image = indexing([&] { return core::convertBarcodeMatrixToPixels(s); });
     return boolRows(image.pixels.data(), image.height, image.width);
 }

@@ -8,7 +8,9 @@ import sys
 
 import pytest
 
-from Quorvi.LabelMaker.VORN.Stackwright import EncodingMode, ErrorCorrectionLevel, Stackwright, TextEncodingMode
+import cases
+from Quorvi.LabelMaker.VORN.Stackwright import (EncodingControl, EncodingMode, ErrorCorrectionLevel, Stackwright,
+                                                TextEncodingMode)
 
 L, M, T = ErrorCorrectionLevel, EncodingMode, TextEncodingMode
 WIDTH_REFUSED = "PDF417 Bar columns must be ModulesInCodeword x (data columns + 4) + 1."
@@ -41,7 +43,7 @@ def assign(enc, **attributes):
 
 
 def at_level(level, codewords):
-    enc = assign(Stackwright(), error_correction_level=level)
+    enc = assign(Stackwright(), error_correction_level=level, error_correction_length=2 << level.value)
     enc.calculate_error_correction(codewords)
 
 
@@ -57,9 +59,9 @@ class Passing(Stackwright):
 # (name, call, exception, message)
 SIZES = [
     ("bar columns 10**8", lambda: assign(encoded(), bar_columns=10 ** 8).convert_barcode_matrix_to_pixels(),
-     IndexError, "list assignment index out of range"),
+     IndexError, WIDTH_REFUSED),
     ("bar columns 2**31-1", lambda: assign(encoded(), bar_columns=2 ** 31 - 1).convert_barcode_matrix_to_pixels(),
-     IndexError, "list assignment index out of range"),
+     IndexError, WIDTH_REFUSED),
     ("bar columns 10**8, matrix kept",
      lambda: assign(cached(encoded()), bar_columns=10 ** 8).convert_barcode_matrix_to_pixels(),
      IndexError, "list index out of range"),
@@ -388,3 +390,246 @@ def test_no_data_codewords_draw_a_symbol_of_pads():
     matrix = enc.create_barcode_matrix()
     assert len(matrix) == enc.data_rows and all(len(row) == enc.bar_columns for row in matrix)
     assert matrix == assign(encoded(), data_codewords=[0]).create_barcode_matrix()
+
+
+# --- One rule for the class and a pass-through subclass of any step ------------------------------
+
+STEPS = ["count_digits", "count_text", "count_bytes", "count_punctuation_with_current_text_count",
+         "encode_numeric_segment", "encode_text_segment", "encode_byte_segment", "calculate_error_correction",
+         "codeword_to_modules", "set_image_width_and_height", "set_data_rows_and_columns", "data_encoding",
+         "set_error_correction_level", "encode_with_binary_data", "create_barcode_matrix",
+         "convert_barcode_matrix_to_pixels"]
+
+
+def pass_through(name, base=Stackwright):
+    def step(self, *args):
+        return getattr(super(cls, self), name)(*args)
+
+    cls = type(f"Through_{name}", (base,), {name: step})
+    return cls
+
+
+def through_every_step(base=Stackwright):
+    return [base] + [pass_through(name, base) for name in STEPS]
+
+
+SIZE_REFUSED = "PDF417 Symbol size must be 3 to 90 rows of 1 to 30 columns, hold every codeword and no more than 928."
+NEGATIVE_POSITION = "PDF417 Data position must not be negative."
+LIST_INDEX = (IndexError, "list index out of range")
+
+
+def result(action, enc):
+    try:
+        return action(enc)
+    except Exception as e:  # the outcome is compared
+        return type(e), str(e)
+
+
+def run(step, *args):
+    """Calls the step, then gives what it raised or returned, the codewords, position and modes."""
+    def action(enc):
+        outcome = result(lambda e: getattr(e, step)(*args), enc)
+        return outcome, enc.data_codewords, enc.barcode_data_pos, enc.encoding_mode, enc.text_encoding_mode
+    return action
+
+
+def ec(level, length, codewords):
+    def action(enc):
+        assign(enc, error_correction_level=level, error_correction_length=length)
+        return result(lambda e: e.calculate_error_correction(codewords), enc), codewords
+    return action
+
+
+def drawn(**attributes):
+    def action(enc):
+        enc.encode_with_string_data("HELLO world")
+        if "size" in attributes:
+            enc.set_data_rows_and_columns(*attributes["size"])
+        assign(enc, **{name: value for name, value in attributes.items() if name != "size"})
+        matrix = result(lambda e: e.create_barcode_matrix(), enc)
+        return matrix if isinstance(matrix, tuple) else (len(matrix), len(matrix[0]))
+    return action
+
+
+def reads(data, length=None, pos=0, mode=M.BYTE):
+    """An encoder at `pos` of the data, barcode_data_length `length` (the data's by default)."""
+    def prepare(action):
+        def prepared(enc):
+            assign(enc, barcode_binary_data=data, barcode_data_length=len(data) if length is None else length,
+                   barcode_data_pos=pos, encoding_mode=mode)
+            return action(enc)
+        return prepared
+    return prepare
+
+
+def counters(enc):
+    return tuple(result(lambda e: getattr(e, name)(), enc) for name in ("count_digits", "count_text", "count_bytes"))
+
+
+def image(**attributes):
+    def action(enc):
+        enc.encode_with_binary_data(b"HELLO")
+        assign(enc, **attributes)
+        pixels = result(lambda e: e.convert_barcode_matrix_to_pixels(), enc)
+        stored = enc.pdf417_barcode_matrix is not None
+        return (pixels, stored) if isinstance(pixels, tuple) else (len(pixels), len(pixels[0]), stored)
+    return action
+
+
+F = "'float' object cannot be interpreted as an integer"
+# (case, action on a new encoder, what the class and every pass-through subclass give)
+SAME = [
+    # The error-correction count is error_correction_length; one that does not match the level is refused.
+    ("count of the level", ec(L.LEVEL_0, 2, [1, 0, 0]), (None, [1, 917, 27])),
+    ("count below the level", ec(L.LEVEL_0, 1, [1, 0, 0]), ((IndexError, LENGTH_REFUSED), [1, 0, 0])),
+    ("count above the level", ec(L.LEVEL_0, 3, [1, 0, 0, 0]), (LIST_INDEX, [1, 0, 0, 0])),
+    ("no count", ec(L.LEVEL_2, 0, [1] + [0] * 8), ((IndexError, LENGTH_REFUSED), [1] + [0] * 8)),
+    ("automatic level", ec(L.AUTO_NORMAL, 8, [1, 0]), (LIST_INDEX, [1, 0])),
+    ("int level", ec(2, 8, [1, 0]), ((AttributeError, "'int' object has no attribute 'value'"), [1, 0])),
+    ("other member's value", ec(M.NUMERIC, 8, [1] + [0] * 8), (None, [1, 379, 428, 653, 646, 284, 436, 308, 237])),
+    ("matrix with a longer count", drawn(error_correction_length=30), LIST_INDEX),
+    ("matrix with a shorter count", drawn(error_correction_length=4), (IndexError, LENGTH_REFUSED)),
+    ("matrix with an int level", drawn(error_correction_level=2),
+     (AttributeError, "'int' object has no attribute 'value'")),
+    # Sizes no reader takes; more than 90 rows have row indicators without a symbol character.
+    ("2 rows", drawn(size=(2, 10)), (IndexError, SIZE_REFUSED)),
+    ("31 columns", drawn(size=(3, 31)), (IndexError, SIZE_REFUSED)),
+    ("930 slots", drawn(size=(31, 30)), (IndexError, SIZE_REFUSED)),
+    ("91 rows", drawn(size=(91, 3)), LIST_INDEX),
+    ("1200 slots", drawn(size=(40, 30)), LIST_INDEX),
+    ("3 rows", drawn(size=(3, 5)), (3, 154)),
+    # Reads past the data raise the data's own IndexError; nothing is read at or past the length.
+    ("counters past bytes", reads(b"ABC", 10)(counters), (0,) + ((IndexError, "index out of range"),) * 2),
+    ("counters past digits", reads(b"123", 10)(counters), ((IndexError, "index out of range"),) * 3),
+    ("counters past a bytearray", reads(bytearray(b"\x80\x81"), 10)(counters),
+     (0, 0, (IndexError, "bytearray index out of range"))),
+    ("counters past a tuple", reads((65, 66), 10, pos=5)(counters), ((IndexError, "tuple index out of range"),) * 3),
+    ("counters stopping before the end", reads(b"AB\x80", 10)(counters), (0, 2, (IndexError, "index out of range"))),
+    ("counters stopping at a run", reads(b"\x80ABCDE\x80", 10, pos=1)(counters), (0, 5, 1)),
+    ("counters at the length", reads(b"ABC", 2, pos=2)(counters), (0, 0, 1)),
+    ("counters without data", counters, (0, 0, 1)),
+    ("negative position", reads(b"ABC", pos=-1)(counters), ((IndexError, NEGATIVE_POSITION),) * 3),
+    ("text count 2**63", reads(b"ABC")(run("encode_text_segment", 2 ** 63)),
+     ((IndexError, "index out of range"), [900], 3, M.TEXT, T.UPPER)),
+    ("text past a list", reads([65, 66])(run("encode_text_segment", 3)),
+     ((IndexError, "list index out of range"), [900], 2, M.TEXT, T.UPPER)),
+    ("numeric count 2**63", reads(b"123")(run("encode_numeric_segment", 2 ** 63)),
+     ((IndexError, "index out of range"), [902], 0, M.NUMERIC, T.UPPER)),
+    ("byte count 2**63", reads(b"ABC")(run("encode_byte_segment", 2 ** 63)),
+     ((IndexError, "index out of range"), [901], 0, M.BYTE, T.UPPER)),
+    ("byte count 6 * 2**64", reads(b"ABC")(run("encode_byte_segment", 6 * 2 ** 64)),
+     ((IndexError, "index out of range"), [924], 0, M.BYTE, T.UPPER)),
+    ("bytes past a bytearray", reads(bytearray(b"\xff" * 7))(run("encode_byte_segment", 8)),
+     ((IndexError, "bytearray index out of range"), [901, 429, 11, 71, 222, 855, 255], 7, M.BYTE, T.UPPER)),
+    ("text of 0 past the data", reads(b"ABC", pos=5)(run("encode_text_segment", 0)),
+     (None, [900], 5, M.TEXT, T.UPPER)),
+    ("numeric of 0 past the data", reads(b"ABC", pos=5)(run("encode_numeric_segment", 0)),
+     (None, [902], 5, M.NUMERIC, T.UPPER)),
+    ("bytes of 0 past the data", reads(b"ABC", pos=2 ** 40)(run("encode_byte_segment", 0)),
+     (None, [924], 2 ** 40, M.BYTE, T.UPPER)),
+    ("shift past the data", reads(b"ABC", pos=5, mode=M.TEXT)(run("encode_byte_segment", 1)),
+     ((IndexError, "index out of range"), [913], 5, M.TEXT, T.UPPER)),
+    ("bytes at a negative position", reads(b"ABC", pos=-1)(run("encode_byte_segment", 1)),
+     ((IndexError, NEGATIVE_POSITION), [], -1, M.BYTE, T.UPPER)),
+    ("look-ahead at a negative position", reads(b"!!!!", pos=-1)(run("count_punctuation_with_current_text_count", 1)),
+     ((IndexError, NEGATIVE_POSITION), [], -1, M.BYTE, T.UPPER)),
+    ("data with an item past a byte", reads((65, 66, 300), mode=M.BYTE)(run("data_encoding")),
+     ((ValueError, "bytes must be in range(0, 256)"), [0], 0, M.TEXT, T.UPPER)),
+    ("byte-only data with an item past a byte", reads((65, 66, 300), mode=M.NUMERIC)(lambda e: (
+        assign(e, encoding_control=EncodingControl.BYTE_ONLY), run("data_encoding")(e))[1]),
+     ((ValueError, "bytes must be in range(0, 256)"), [0, 901], 0, M.BYTE, T.UPPER)),
+    ("no bytes to encode", reads(b"", mode=M.NUMERIC)(run("data_encoding")), (None, [0], 0, M.TEXT, T.UPPER)),
+    ("no bytes to encode byte-only", reads(b"", mode=M.NUMERIC)(lambda e: (
+        assign(e, encoding_control=EncodingControl.BYTE_ONLY), run("data_encoding")(e))[1]),
+     (None, [0, 924], 0, M.BYTE, T.UPPER)),
+    # An encoder without data.
+    ("bytes of 0 without data", run("encode_byte_segment", 0), (None, [924], 0, M.BYTE, T.UPPER)),
+    ("text of 0 without data", run("encode_text_segment", 0), (None, [], 0, M.TEXT, T.UPPER)),
+    ("one byte without data", run("encode_byte_segment", 1),
+     ((TypeError, "'NoneType' object is not subscriptable"), [913], 0, M.TEXT, T.UPPER)),
+    ("digits without data", run("encode_numeric_segment", 1),
+     ((TypeError, "'NoneType' object is not subscriptable"), [902], 0, M.NUMERIC, T.UPPER)),
+    ("look-ahead of 0 without data", run("count_punctuation_with_current_text_count", 0),
+     (0, [], 0, M.TEXT, T.UPPER)),
+    # Counts that are no ints: the latch and the mode first.
+    ("numeric count 2.0", reads(b"12")(run("encode_numeric_segment", 2.0)),
+     ((TypeError, F), [902], 0, M.NUMERIC, T.UPPER)),
+    ("numeric count -1.0", reads(b"12")(run("encode_numeric_segment", -1.0)), (None, [902], 0, M.NUMERIC, T.UPPER)),
+    ("text count 2.0", reads(b"AB")(run("encode_text_segment", 2.0)), ((TypeError, F), [900], 0, M.TEXT, T.UPPER)),
+    ("byte count 2.0", reads(b"AB")(run("encode_byte_segment", 2.0)), ((TypeError, F), [], 0, M.BYTE, T.UPPER)),
+    # A mode that is no member: the step latches and sets its mode.
+    ("byte latch from another mode", reads(b"A", mode=7)(run("encode_byte_segment", 1)),
+     (None, [901, 65], 1, M.BYTE, T.UPPER)),
+    ("text latch from another mode", reads(b"AB", mode=7)(lambda e: (
+        assign(e, text_encoding_mode=None), run("encode_text_segment", 2)(e))[1]),
+     (None, [900, 1], 2, M.TEXT, T.UPPER)),
+    ("codeword 2**63", lambda e: result(lambda e: e.codeword_to_modules(0, 0, 2 ** 63, [[False] * 20]), e),
+     LIST_INDEX),
+    # The pixel step builds and stores the matrix first, then reads the geometry; only dark
+    # modules must fit the image.
+    ("new encoder, quiet zone 0.0", lambda e: result(lambda e: assign(e, quiet_zone=0.0)
+                                                    .convert_barcode_matrix_to_pixels(), e),
+     (IndexError, "list assignment index out of range")),
+    ("row height 2.5", image(row_height=2.5), ((TypeError, F), True)),
+    ("image 1 pixel short", image(image_width=4 + 103 * 2 - 1), ((IndexError, "list assignment index out of range"),
+                                                                True)),
+    ("image of 5 rows", image(image_height=4 + 6 * 4 - 1), (LIST_INDEX, True)),
+]
+
+
+@pytest.mark.parametrize("case, action, expected", SAME, ids=[c[0] for c in SAME])
+def test_class_and_pass_through_subclasses_give_the_same(case, action, expected):
+    for cls in through_every_step():
+        assert action(cls()) == expected, cls.__name__
+
+
+def light_stop_image(cls, cut):
+    enc = cls()
+    enc.encode_with_binary_data(b"HELLO")
+    enc.image_width = enc.quiet_zone + enc.bar_columns * enc.narrow_bar_width - cut
+    return enc.convert_barcode_matrix_to_pixels()
+
+
+def test_only_dark_modules_must_fit_the_image():
+    # A stop pattern that ends in a light module: the image may end inside it.
+    light_stop = subclass(StopCodeword=[True] * 17 + [False])
+    full = light_stop_image(light_stop, -light_stop.DataRowsMin - 1)
+    for cls in through_every_step(light_stop):
+        pixels = light_stop_image(cls, 2)
+        assert pixels == [row[:len(pixels[0])] for row in full], cls.__name__
+        with pytest.raises(IndexError) as raised:
+            light_stop_image(cls, 3)
+        assert str(raised.value) == "list assignment index out of range"
+    # An all-light matrix in an image of no width: its empty rows.
+    for cls in through_every_step():
+        enc = encoded(cls=cls)
+        enc.pdf417_barcode_matrix = [[False] * enc.bar_columns for _ in range(enc.data_rows)]
+        enc.image_width = 0
+        assert enc.convert_barcode_matrix_to_pixels() == [[]] * enc.image_height
+
+
+def encode_case(case, cls):
+    enc = cls()
+    enc.set_encoding_control(EncodingControl(case.control))
+    enc.set_error_correction(ErrorCorrectionLevel(case.level))
+    if case.charset != "-":
+        enc.set_global_label_id_character_set(case.charset)
+    if case.text is not None:
+        enc.encode_with_string_data(case.text)
+    else:
+        enc.encode_with_binary_data(case.data)
+    if case.columns:
+        enc.set_data_columns(case.columns)
+    return enc
+
+
+@pytest.mark.parametrize("case", cases.ALL, ids=lambda c: c.name)
+def test_pass_through_subclasses_encode_every_case_alike(case):
+    def symbol(enc):
+        pixels = enc.convert_barcode_matrix_to_pixels()
+        return (enc.data_codewords, enc.error_correction_level, enc.data_rows, enc.data_columns,
+                enc.pdf417_barcode_matrix, len(pixels), len(pixels[0]))
+
+    expected = symbol(encode_case(case, Stackwright))
+    for cls in through_every_step()[1:]:
+        assert symbol(encode_case(case, cls)) == expected, cls.__name__

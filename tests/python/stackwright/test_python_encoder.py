@@ -486,16 +486,16 @@ def test_error_correction_level(request_, length, level):
 
 def test_reed_solomon_codewords():
     enc = Stackwright()
-    enc.error_correction_level = L.LEVEL_1
+    enc.error_correction_level, enc.error_correction_length = L.LEVEL_1, 4
     codewords = [5, 453, 178, 121, 239, 0, 0, 0, 0, 77]
     enc.calculate_error_correction(codewords)
     assert codewords == [5, 453, 178, 121, 239, 452, 327, 657, 619, 77]
-    enc.error_correction_level = L.LEVEL_0
+    enc.error_correction_level, enc.error_correction_length = L.LEVEL_0, 2
     codewords = [1, 0, 0]
     enc.calculate_error_correction(codewords=codewords)
     assert codewords == [1, 917, 27]
     short = [5, 453, 178, 121, 239, 0, 0]
-    enc.error_correction_level = L.LEVEL_1
+    enc.error_correction_level, enc.error_correction_length = L.LEVEL_1, 4
     with pytest.raises(IndexError):
         enc.calculate_error_correction(short)
     assert short == [5, 453, 178, 121, 239, 452, 327]
@@ -628,8 +628,9 @@ def test_row_indicators_of_the_largest_symbol():
     enc.data_codewords = [0]
     enc.error_correction_level, enc.error_correction_length = L.LEVEL_8, 512
     enc.set_data_rows_and_columns(90, 30)
-    enc.create_barcode_matrix()
-    assert drawn[-2:] == [(89, 899), (89, 896)]
+    with pytest.raises(IndexError, match="^PDF417 Symbol size"):  # drawn, then refused: 2700 slots
+        enc.create_barcode_matrix()
+    assert drawn[-2:] == [(89, 899), (89, 896)] and enc.pdf417_barcode_matrix is None
     # The module's own steps refuse the grid: 2700 slots are more than a symbol holds.
     plain = Stackwright()
     plain.data_codewords, plain.error_correction_level, plain.error_correction_length = [0], L.LEVEL_8, 512
