@@ -1,5 +1,8 @@
 #include "pyrt/Exceptions.h"
 
+#include <cxxabi.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -63,9 +66,15 @@ void translate(std::initializer_list<Translation> list) {
 
 namespace detail {
 
+void parkForFinalization() noexcept {
+    for (;;) pause();
+}
+
 void setFromCurrentException() noexcept {
     try {
         throw;
+    } catch (abi::__forced_unwind&) {
+        parkForFinalization();
     } catch (const Error&) {
         if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
     } catch (const tarnkit::UnrecognisedOperation& e) {

@@ -8,6 +8,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cxxabi.h>
+
 #include <initializer_list>
 #include <string>
 #include <type_traits>
@@ -110,6 +112,13 @@ struct Caught {
     [[noreturn]] void reraise();
 };
 
+namespace detail {
+// An interpreter that is shutting down ends a thread that asks for the GIL back by unwinding its
+// stack. The frames above would then run without the GIL (releasing Python objects, setting
+// errors) or end objects that wait for threads: the thread sleeps here until the process ends.
+[[noreturn]] void parkForFinalization() noexcept;
+}
+
 // Runs f with the GIL released (f must not touch Python objects), and takes the GIL back
 // before returning or rethrowing what f threw.
 template <class F>
@@ -124,6 +133,8 @@ auto withoutGil(F&& f) -> decltype(f()) {
             PyEval_RestoreThread(state);
             return result;
         }
+    } catch (abi::__forced_unwind&) {
+        detail::parkForFinalization();
     } catch (...) {
         PyEval_RestoreThread(state);
         throw;

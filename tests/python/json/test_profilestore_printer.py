@@ -10,22 +10,8 @@ import pytest
 from Quorvi.Json import Missive
 from Quorvi.Json.ProfileStore import Config, ProfileStore
 
-PRINTER = os.environ.get("QUORVI_CONFIG_PRINTER")
-pytestmark = pytest.mark.skipif(not PRINTER, reason="QUORVI_CONFIG_PRINTER names no simulator program")
-
-
-@pytest.fixture
-def printer():
-    process = subprocess.Popen([PRINTER], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    try:
-        line = process.stdout.readline()
-        assert line.startswith("listening on 127."), line
-        Missive._set_clock_speed(10)
-        yield line.split()[-1]
-    finally:
-        Missive._set_clock_speed(None)
-        process.stdin.close()
-        process.wait(10)
+pytestmark = pytest.mark.skipif(not os.environ.get("QUORVI_CONFIG_PRINTER"),
+                                reason="QUORVI_CONFIG_PRINTER names no simulator program")
 
 
 HOSTILE = [
