@@ -170,12 +170,6 @@ NOT_A_FLOAT = [math.inf, -math.inf, math.nan, 1e39, -1e39, math.nextafter(FLT_MA
 @pytest.mark.parametrize("value", NOT_A_FLOAT, ids=repr)
 @pytest.mark.parametrize("name, field, call", NARROWED, ids=[f"{n}-{f}" for n, f, _ in NARROWED])
 def test_numbers_a_float_cannot_hold_are_refused(name, field, call, value):
-    # A float-annotated argument converts by the binding rules first: an int too large for a
-    # double is their OverflowError.
-    if name == "rdu_dots_from_dots" and isinstance(value, int):
-        with pytest.raises(OverflowError):
-            call(value)
-        return
     with pytest.raises(ValueError, match=rf"^\[{field}\] must be a finite number within the float range$"):
         call(value)
 
