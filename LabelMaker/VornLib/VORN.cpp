@@ -73,9 +73,9 @@ void exec(pyrt::Module& m) {
                       toWord<VORN::rfidFormatForType>)
         .staticMethod({"rfid_mem_block_to_string", {{"mem_block", "VORNRfidMemBlock"}}, "str"},
                       toWord<VORN::rfidMemBlockToString>)
-        .staticMethod({"built_in_font_size_for_font_name", {{"font_name", "str", Check::Str}}, "Tuple[int, int]"},
+        .staticMethod({"built_in_font_size_for_font_name", {{"font_name", "str", Check::Text}}, "Tuple[int, int]"},
                       fontSize)
-        .staticMethod({"get_printable_data_frame_char", {{"data", "str", Check::Str}}, "str"}, dataFrameChar)
+        .staticMethod({"get_printable_data_frame_char", {{"data", "str", Check::Text}}, "str"}, dataFrameChar)
         .staticMethod({"rdu_dots_from_dots",
                        {{"dots", "float"}, {"dpi_resolution", "float"}},
                        "float"},
