@@ -265,9 +265,10 @@ Ref setClockSpeed(const Call& c) {
     return pyrt::none();
 }
 
-// Text parameters: the binder refuses anything but a str with a TypeError naming the parameter.
-pyrt::Param textParam(const char* name) { return {name, "str", pyrt::Check::Str}; }
-pyrt::Param optionalTextParam(const char* name) { return {name, "Optional[str]", pyrt::Check::OptionalStr}; }
+// Text parameters: the binder refuses anything but a str (or a subclass of it) with a TypeError
+// naming the parameter.
+pyrt::Param textParam(const char* name) { return {name, "str", pyrt::Check::Text}; }
+pyrt::Param optionalTextParam(const char* name) { return {name, "Optional[str]", pyrt::Check::OptionalText}; }
 
 void exec(pyrt::Module& m) {
     static bool exitHook = false;

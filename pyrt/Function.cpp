@@ -64,7 +64,9 @@ const char* plural(Py_ssize_t n) { return n == 1 ? "" : "s"; }
 const char* expectedName(Check check) {
     switch (check) {
         case Check::Str:
-        case Check::OptionalStr: return "str";
+        case Check::Text:
+        case Check::OptionalStr:
+        case Check::OptionalText: return "str";
         case Check::Int:
         case Check::OptionalInt: return "int";
         case Check::List:
@@ -79,9 +81,11 @@ bool passes(Check check, PyObject* arg) {
         case Check::Any:
         case Check::Float: return true;
         case Check::Str: return PyUnicode_CheckExact(arg);
+        case Check::Text: return PyUnicode_Check(arg);
         case Check::Int: return PyLong_CheckExact(arg);
         case Check::List: return PyList_CheckExact(arg);
         case Check::OptionalStr: return arg == Py_None || PyUnicode_CheckExact(arg);
+        case Check::OptionalText: return arg == Py_None || PyUnicode_Check(arg);
         case Check::OptionalInt: return arg == Py_None || PyLong_CheckExact(arg);
         case Check::OptionalList: return arg == Py_None || PyList_CheckExact(arg);
         case Check::OptionalFloat: return arg == Py_None || PyFloat_CheckExact(arg);

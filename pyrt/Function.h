@@ -38,9 +38,11 @@ namespace pyrt {
 enum class Check {
     Any,            // not tested (protocols, classes, enumerations, no annotation)
     Str,            // exactly a str (no subclass)
+    Text,           // a str or a subclass of it (an enum.StrEnum member, numpy.str_)
     Int,            // exactly an int (no bool, no subclass)
     List,           // exactly a list
     OptionalStr,    // None or exactly a str
+    OptionalText,   // None or a str or a subclass of it
     OptionalInt,    // None or exactly an int
     OptionalList,   // None or exactly a list
     OptionalFloat,  // None or exactly a float

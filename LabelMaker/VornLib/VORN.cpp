@@ -36,6 +36,8 @@ Ref dataFrameChar(const Call& c) {
     return pyrt::str(std::string(1, VORN::getPrintableDataFrameChar(pyrt::utf8(c[0]))));
 }
 
+// The arguments are narrowed here, not by the binder, so that every value a float cannot hold
+// (an int beyond its range too) is refused with the field's ValueError, as the barcode height is.
 Ref rduDots(const Call& c) {
     const float dots = quorvi::vorn::real(c[0], "dots");
     const float dpi = quorvi::vorn::real(c[1], "dpi_resolution");
@@ -71,11 +73,11 @@ void exec(pyrt::Module& m) {
                       toWord<VORN::rfidFormatForType>)
         .staticMethod({"rfid_mem_block_to_string", {{"mem_block", "VORNRfidMemBlock"}}, "str"},
                       toWord<VORN::rfidMemBlockToString>)
-        .staticMethod({"built_in_font_size_for_font_name", {{"font_name", "str", Check::Str}}, "Tuple[int, int]"},
+        .staticMethod({"built_in_font_size_for_font_name", {{"font_name", "str", Check::Text}}, "Tuple[int, int]"},
                       fontSize)
-        .staticMethod({"get_printable_data_frame_char", {{"data", "str", Check::Str}}, "str"}, dataFrameChar)
+        .staticMethod({"get_printable_data_frame_char", {{"data", "str", Check::Text}}, "str"}, dataFrameChar)
         .staticMethod({"rdu_dots_from_dots",
-                       {{"dots", "float", Check::Float}, {"dpi_resolution", "float", Check::Float}},
+                       {{"dots", "float"}, {"dpi_resolution", "float"}},
                        "float"},
                       rduDots)
         .staticMethod({"min_lt", {{"thickness", "int"}}, "int"}, minLT));

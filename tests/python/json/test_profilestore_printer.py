@@ -1,5 +1,7 @@
 """ProfileStore over the real Missive, the C++ transport and a printer simulator on loopback."""
 
+import enum
+import importlib
 import json
 import os
 import subprocess
@@ -8,6 +10,7 @@ import sys
 import pytest
 
 from Quorvi.Json import Missive
+from Quorvi.Json.KeyScanner import KeyScanner
 from Quorvi.Json.ProfileStore import Config, ProfileStore
 
 pytestmark = pytest.mark.skipif(not os.environ.get("QUORVI_CONFIG_PRINTER"),
@@ -121,3 +124,76 @@ def test_ctrl_c_interrupts_a_waiting_request():
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert result.returncode == 0, result.stderr
     assert result.stdout == "interrupted True\n"
+
+
+class Sub(str):
+    pass
+
+
+def str_enum_member(value):
+    return enum.StrEnum("Text", [("MEMBER", value)]).MEMBER
+
+
+try:
+    numpy = importlib.import_module("numpy")
+except ImportError:
+    numpy = None
+
+# Texts of the str subclasses a caller may hand over.
+TEXT_KINDS = [
+    pytest.param(Sub, id="subclass"),
+    pytest.param(str_enum_member, id="StrEnum"),
+    pytest.param(lambda value: numpy.str_(value), id="numpy.str_",
+                 marks=pytest.mark.skipif(numpy is None, reason="numpy is Debian's, for its python3 only")),
+]
+
+
+def through_descriptor(printer, text):
+    store = ProfileStore(comm_descriptor=text(printer))
+    try:
+        assert store.managed_descriptor == printer
+        return store.get_config_with_number(0).to_string()
+    finally:
+        store.dispose()
+
+
+def with_command_words(printer, text):
+    store = ProfileStore(comm_descriptor=printer)
+    try:
+        store.cmd_read, store.cmd_write = text("Cfg.Upload"), text("Cfg.Download")
+        cfg = Config(cfg_content=text(store.get_config_with_number(2).to_string()))
+        cfg.set_number(6)
+        return store.set_config(cfg), store.get_config_with_number(6).to_string()
+    finally:
+        store.dispose()
+
+
+def over_a_link(printer, text):
+    link = Missive.TcpComm(text(printer), 3007)
+    link.open()
+    try:
+        return ProfileStore(link).get_all_config()
+    finally:
+        link.close()
+
+
+def one_request(printer, text):
+    frame = Missive.JsonStringBuilder.create_msg_frame(
+        *map(text, ["7", "Get", "Cfg.Upload", '{"Number": 0}', ""]))
+    registry = Missive.JsonCommController.shared_instance()
+    comm = registry.create_mgmt_comm_with_comm_descriptor(text(printer))
+    try:
+        reply = comm.send_and_wait_for_response(text(frame), 3000)
+        return frame, KeyScanner.get_key_value(text("Content"), text(reply))
+    finally:
+        registry.release_mgmt_comm_with_comm_descriptor(text(printer))
+
+
+# Every place the Json modules take text, over the simulated printer.
+TAKES_TEXT = [through_descriptor, with_command_words, over_a_link, one_request]
+
+
+@pytest.mark.parametrize("kind", TEXT_KINDS)
+@pytest.mark.parametrize("call", TAKES_TEXT, ids=[call.__name__ for call in TAKES_TEXT])
+def test_str_subclasses_are_texts(printer, call, kind):
+    assert call(printer, kind) == call(printer, str)

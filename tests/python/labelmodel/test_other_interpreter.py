@@ -53,3 +53,54 @@ def test_modules_of_both_interpreters_side_by_side_load(tmp_path):
                        "import Quorvi\nprint(Quorvi.__file__)")
     assert run.returncode == 0, run.stderr
     assert run.stdout == "%s\n" % (site / "Quorvi" / "__init__.py")
+
+
+def package_modules():
+    root = pathlib.Path(Quorvi.__file__).parent
+    return sorted(".".join(("Quorvi",) + path.relative_to(root).parts)[:-len(OURS)]
+                  for path in root.rglob("*" + OURS))
+
+
+# Records, while the import runs, whether the package folder is walked and whether `platform`
+# and `re` are imported with a frame of the package's initialiser on the stack.
+PROBE = """
+import os, sys
+folder = os.path.join(sys.argv[1], "Quorvi")
+seen = set()
+
+def hook(event, args):
+    if event == "os.scandir" and str(args[0]).startswith(folder):
+        seen.add("walk")
+    elif event == "import" and args[0] in ("platform", "re"):
+        frame = sys._getframe()
+        while frame is not None:
+            if frame.f_code.co_filename == os.path.join(folder, "__init__.py"):
+                seen.add(args[0])
+            frame = frame.f_back
+
+sys.addaudithook(hook)
+try:
+    import %s
+except ImportError as error:
+    seen.add(type(error).__name__)
+print(" ".join(sorted(seen)))
+"""
+
+
+def probe(site, module):
+    # -S: no site initialisation, whose .pth files may load re before the probe starts.
+    run = subprocess.run([sys.executable, "-S", "-c", PROBE % module, str(site)], capture_output=True, text=True,
+                         env=dict(os.environ, PYTHONPATH=str(site)), timeout=60)
+    assert run.returncode == 0, run.stderr
+    return run.stdout.split()
+
+
+@pytest.mark.parametrize("module", ["Quorvi"] + package_modules())
+def test_loading_a_module_looks_for_no_other_interpreter(module):
+    assert probe(pathlib.Path(Quorvi.__file__).parent.parent, module) == []
+
+
+# The same probe sees the look when a module is missing for this interpreter.
+@pytest.mark.parametrize("module", ["Quorvi.Json.Conduit", "Quorvi.LabelMaker.Interfaces"])
+def test_a_module_missing_for_this_interpreter_is_looked_for(tmp_path, module):
+    assert probe(copy_package(tmp_path, keep_ours=False), module) == ["ImportError", "platform", "re", "walk"]

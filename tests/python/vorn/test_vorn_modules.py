@@ -1,7 +1,9 @@
 """The two modules the stored form leans on: VORN (terminator, enumerations, word tables, font
 lookup) and VornInterfaces (command objects whose text the C++ writers make)."""
 
+import enum
 import fractions
+import importlib
 import math
 
 import pytest
@@ -170,12 +172,6 @@ NOT_A_FLOAT = [math.inf, -math.inf, math.nan, 1e39, -1e39, math.nextafter(FLT_MA
 @pytest.mark.parametrize("value", NOT_A_FLOAT, ids=repr)
 @pytest.mark.parametrize("name, field, call", NARROWED, ids=[f"{n}-{f}" for n, f, _ in NARROWED])
 def test_numbers_a_float_cannot_hold_are_refused(name, field, call, value):
-    # A float-annotated argument converts by the binding rules first: an int too large for a
-    # double is their OverflowError.
-    if name == "rdu_dots_from_dots" and isinstance(value, int):
-        with pytest.raises(OverflowError):
-            call(value)
-        return
     with pytest.raises(ValueError, match=rf"^\[{field}\] must be a finite number within the float range$"):
         call(value)
 
@@ -192,3 +188,60 @@ def test_numbers_a_float_holds_still_render():
     for args in (("5", 300), (5, None)):
         with pytest.raises(TypeError):
             VORN.rdu_dots_from_dots(*args)
+
+
+class Sub(str):
+    pass
+
+
+def str_enum_member(value):
+    return enum.StrEnum("Text", [("MEMBER", value)]).MEMBER
+
+
+try:
+    numpy = importlib.import_module("numpy")
+except ImportError:
+    numpy = None
+
+# Texts of the str subclasses a caller may hand over.
+TEXT_KINDS = [
+    pytest.param(Sub, id="subclass"),
+    pytest.param(str_enum_member, id="StrEnum"),
+    pytest.param(lambda value: numpy.str_(value), id="numpy.str_",
+                 marks=pytest.mark.skipif(numpy is None, reason="numpy is Debian's, for its python3 only")),
+]
+
+# Every place the Vorn modules take text.
+TAKES_TEXT = [
+    ("font_name", lambda text: VORN.built_in_font_size_for_font_name(text("2"))),
+    ("data frame", lambda text: VORN.get_printable_data_frame_char(text('say "x"'))),
+    ("Alphanumeric", lambda text: str(Alphanumeric(SR=1, SC=2, VE=1, HE=1, data=text("abc")))),
+    ("Barcode1D", lambda text: str(Barcode1D(bcd_props=Barcode1DProperties(CODE128, VORNRotation.NONE, text("3,6")),
+                                             SR=1, SC=2, data=text("X")))),
+    ("Barcode2D", lambda text: str(Barcode2D(bcd_type=VORNBarcodeType2D.AZTEC, SR=3, SC=4, data=text("Z")))),
+    ("RfidWrite", lambda text: str(RfidWrite(mem_bank=VORNRfidMemBlock.USER, data_format=VORNRfidFormat.HEX,
+                                             bit_count=16, data=text("BEEF")))),
+    ("Verify", lambda text: str(Verify(field_tag=text("DF2"), report_format=VORNRfidFormat.DECIMAL))),
+]
+
+
+@pytest.mark.parametrize("kind", TEXT_KINDS)
+@pytest.mark.parametrize("place, call", TAKES_TEXT, ids=[place for place, _ in TAKES_TEXT])
+def test_str_subclasses_are_texts(place, call, kind):
+    assert call(kind) == call(str)
+
+
+# The stored form's str arguments take exactly a str.
+EXACT_STR = [
+    ("name", lambda text: VornForm(text("F"))),
+    ("raw_content", lambda text: VornForm("F").raw_content(text("X"))),
+    ("data", lambda text: VornForm("F").text_with_start_row(1, 2, 1, 1, text("X"))),
+    ("bcd_data", lambda text: VornForm("F").barcode2d_with_type(VORNBarcodeType2D.AZTEC, 1, 2, text("X"))),
+]
+
+
+@pytest.mark.parametrize("kind", TEXT_KINDS)
+@pytest.mark.parametrize("name, call", EXACT_STR, ids=[name for name, _ in EXACT_STR])
+def test_the_stored_form_takes_exactly_str(name, call, kind):
+    with pytest.raises(TypeError, match=rf"^Argument '{name}' has incorrect type \(expected str, got "):
+        call(kind)
