@@ -263,6 +263,9 @@ TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
         std::string error;
     } cases[] = {
         {{"--address"}, 2, "every option takes a value: --address"},
+        {{"--lifetime", "5", "--fault"}, 2, "every option takes a value: --fault"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{"--address", "127.0.0.5", "--bogus"}, 2, "unknown option --bogus"},
         {{"--fault", "x"}, 2, "wrong value for --fault: x"},
         {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
         {{"--every", "0"}, 2, "wrong value for --every: 0"},

@@ -95,13 +95,20 @@ bool readSeconds(const std::string& text, Milliseconds& gap) {
 
 // False, with the reason on standard error, when an option is wrong.
 bool readOptions(const std::vector<std::string>& args, Settings& s) {
-    if (args.size() % 2 != 0) {
-        std::cerr << "every option takes a value: " << args.back() << "\n";
-        return false;
-    }
+    static const std::set<std::string> known = {
+        "--address", "--port",  "--raw-port", "--lifetime", "--wait-for-address", "--setting", "--property",
+        "--info",    "--fault", "--engine",   "--alert",    "--every",            "--after-print"};
     s.printer.lifetime = std::chrono::seconds(600);
     for (std::size_t i = 0; i < args.size(); i += 2) {
         const std::string& option = args[i];
+        if (!known.contains(option)) {
+            std::cerr << "unknown option " << option << "\n";
+            return false;
+        }
+        if (i + 1 == args.size()) {
+            std::cerr << "every option takes a value: " << option << "\n";
+            return false;
+        }
         const std::string& value = args[i + 1];
         int seconds = 0;
         bool ok = true;
@@ -131,12 +138,9 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
                 return false;
             }
             s.alerts.push_back(alert.frame);
-        } else if (option == "--every" || option == "--after-print") {
+        } else {  // --every or --after-print
             ok = readSeconds(value, s.gap);
             (option == "--every" ? s.repeat : s.afterPrint) = true;
-        } else {
-            std::cerr << "unknown option " << option << "\n";
-            return false;
         }
         if (!ok) {
             std::cerr << "wrong value for " << option << ": " << value << "\n";
