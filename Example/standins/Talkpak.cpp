@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -22,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -206,19 +204,6 @@ void connectCallbacks(const std::shared_ptr<tarnkit::PrinterMonitor>& target)
         std::lock_guard<std::mutex> lock(CallbackMutex);
         if (DisplayCallback) DisplayCallback(lines);
     });
-}
-
-// Ends a monitor: its listener thread with it, then waits (bounded) until the transport it
-// started has ended its transceiver thread, so nothing of the monitor runs afterwards.
-void endMonitor(std::shared_ptr<tarnkit::PrinterMonitor> ended)
-{
-    if (!ended) return;
-    std::weak_ptr<tarnkit::JsonComm> transport = ended->mgmtComm();
-    ended.reset();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!transport.expired() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 constexpr int TcpLinkKind = 2;
@@ -430,7 +415,7 @@ STANDIN_EXPORT bool PrinterMonitorConnection(const char* host, int linkKind)
     } catch (const std::exception&) {
         return false;
     }
-    endMonitor(std::move(previous));
+    previous.reset();  // its listener has ended when this returns
     return true;
 }
 
@@ -467,7 +452,7 @@ STANDIN_EXPORT void PrinterMonitorDispose(int linkKind)
         EngineCallback = nullptr;
         DisplayCallback = nullptr;
     }
-    endMonitor(std::move(ended));
+    ended.reset();  // its listener has ended when this returns
 }
 
 STANDIN_EXPORT bool GetEngineStatusListening()
