@@ -8,6 +8,8 @@
 #include "pyrt/Class.h"
 #include "pyrt/Module.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -97,6 +99,7 @@ std::optional<std::string> interruptibleRequest(std::shared_ptr<tarnkit::JsonCom
                                                 std::int32_t timeout) {
     auto pending = std::make_shared<Pending>();
     std::thread worker([comm, frame = std::move(frame), timeout, pending] {
+        pthread_setname_np(pthread_self(), "tarnkit-request");
         std::optional<std::string> reply;
         std::exception_ptr error;
         try {

@@ -62,3 +62,36 @@ def test_ending_with_live_objects_is_clean(printer, ending):
                                 capture_output=True, text=True, timeout=60)
         assert result.returncode == 0, result.stderr[-2000:]
         assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
+
+
+def library_threads():
+    """The library's threads that have not begun to exit: a joined thread may be listed a moment
+    longer, marked exiting (PF_EXITING in its stat flags) before the join returned."""
+    names = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/comm") as comm:
+                name = comm.read().strip()
+            with open(f"/proc/self/task/{task}/stat") as stat:
+                flags = int(stat.read().rsplit(")", 1)[1].split()[6])
+        except (FileNotFoundError, ProcessLookupError):
+            continue   # ended meanwhile
+        if name.startswith("tarnkit-") and not flags & 0x4:
+            names.append(name)
+    return names
+
+
+def test_no_library_thread_outlives_its_request_or_store(printer):
+    from Quorvi.Json import Missive
+    from Quorvi.Json.ProfileStore import ProfileStore
+    store = ProfileStore(comm_descriptor=printer)
+    assert store.get_config_with_number(0) is not None
+    assert library_threads() == []
+    link = Missive.TcpComm(printer, 3007)
+    link.open()
+    comm = Missive.JsonComm(link, Missive.CommType.TCP_COMM)
+    comm.send_and_wait_for_response('{"Command": "Sys.Info"}', 300)
+    store.dispose()
+    del comm
+    link.close()
+    assert library_threads() == []
