@@ -1,7 +1,5 @@
 """ProfileStore over the real Missive, the C++ transport and a printer simulator on loopback."""
 
-import enum
-import importlib
 import json
 import os
 import subprocess
@@ -12,6 +10,7 @@ import pytest
 from Quorvi.Json import Missive
 from Quorvi.Json.KeyScanner import KeyScanner
 from Quorvi.Json.ProfileStore import Config, ProfileStore
+from text_kinds import TEXT_KINDS
 
 pytestmark = pytest.mark.skipif(not os.environ.get("QUORVI_CONFIG_PRINTER"),
                                 reason="QUORVI_CONFIG_PRINTER names no simulator program")
@@ -124,28 +123,6 @@ def test_ctrl_c_interrupts_a_waiting_request():
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert result.returncode == 0, result.stderr
     assert result.stdout == "interrupted True\n"
-
-
-class Sub(str):
-    pass
-
-
-def str_enum_member(value):
-    return enum.StrEnum("Text", [("MEMBER", value)]).MEMBER
-
-
-try:
-    numpy = importlib.import_module("numpy")
-except ImportError:
-    numpy = None
-
-# Texts of the str subclasses a caller may hand over.
-TEXT_KINDS = [
-    pytest.param(Sub, id="subclass"),
-    pytest.param(str_enum_member, id="StrEnum"),
-    pytest.param(lambda value: numpy.str_(value), id="numpy.str_",
-                 marks=pytest.mark.skipif(numpy is None, reason="numpy is Debian's, for its python3 only")),
-]
 
 
 def through_descriptor(printer, text):

@@ -118,3 +118,20 @@ ZINT = [Case("zint_%d" % i, text.encode(), level=level, columns=columns)
         ])]
 
 ALL = ROUND_TRIP + ZINT
+
+
+def encode(case, cls=None):
+    """An encoder (of the Python class, or of cls) given the case's input and settings."""
+    from Quorvi.LabelMaker.VORN.Stackwright import EncodingControl, ErrorCorrectionLevel, Stackwright
+    enc = (cls or Stackwright)()
+    enc.set_encoding_control(EncodingControl(case.control))
+    enc.set_error_correction(ErrorCorrectionLevel(case.level))
+    if case.charset != "-":
+        enc.set_global_label_id_character_set(case.charset)
+    if case.text is not None:
+        enc.encode_with_string_data(case.text)
+    else:
+        enc.encode_with_binary_data(case.data)
+    if case.columns:
+        enc.set_data_columns(case.columns)
+    return enc

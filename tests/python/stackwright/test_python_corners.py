@@ -608,21 +608,6 @@ def test_only_dark_modules_must_fit_the_image():
         assert enc.convert_barcode_matrix_to_pixels() == [[]] * enc.image_height
 
 
-def encode_case(case, cls):
-    enc = cls()
-    enc.set_encoding_control(EncodingControl(case.control))
-    enc.set_error_correction(ErrorCorrectionLevel(case.level))
-    if case.charset != "-":
-        enc.set_global_label_id_character_set(case.charset)
-    if case.text is not None:
-        enc.encode_with_string_data(case.text)
-    else:
-        enc.encode_with_binary_data(case.data)
-    if case.columns:
-        enc.set_data_columns(case.columns)
-    return enc
-
-
 @pytest.mark.parametrize("case", cases.ALL, ids=lambda c: c.name)
 def test_pass_through_subclasses_encode_every_case_alike(case):
     def symbol(enc):
@@ -630,6 +615,6 @@ def test_pass_through_subclasses_encode_every_case_alike(case):
         return (enc.data_codewords, enc.error_correction_level, enc.data_rows, enc.data_columns,
                 enc.pdf417_barcode_matrix, len(pixels), len(pixels[0]))
 
-    expected = symbol(encode_case(case, Stackwright))
+    expected = symbol(cases.encode(case))
     for cls in through_every_step()[1:]:
-        assert symbol(encode_case(case, cls)) == expected, cls.__name__
+        assert symbol(cases.encode(case, cls)) == expected, cls.__name__

@@ -5,23 +5,6 @@ import pytest
 import cases
 from test_roundtrip import decode
 from test_zint_rows import zint_rows
-from Quorvi.LabelMaker.VORN.Stackwright import (EncodingControl, ErrorCorrectionLevel,
-                                                Stackwright)
-
-
-def encode(case):
-    enc = Stackwright()
-    enc.set_encoding_control(EncodingControl(case.control))
-    enc.set_error_correction(ErrorCorrectionLevel(case.level))
-    if case.charset != "-":
-        enc.set_global_label_id_character_set(case.charset)
-    if case.text is not None:
-        enc.encode_with_string_data(case.text)
-    else:
-        enc.encode_with_binary_data(case.data)
-    if case.columns:
-        enc.set_data_columns(case.columns)
-    return enc
 
 
 def rows_of(matrix):
@@ -31,7 +14,7 @@ def rows_of(matrix):
 @pytest.mark.parametrize("case", cases.ROUND_TRIP, ids=lambda c: c.name)
 def test_python_symbol_reads_back_and_equals_the_cpp_symbol(rendered, case):
     out, results = rendered
-    enc = encode(case)
+    enc = cases.encode(case)
     image = enc.convert_barcode_matrix_to_pixels()
     assert (len(image), len(image[0])) == (enc.image_height, enc.image_width)
     pixels = np.where(np.array(image, dtype=bool), 0, 255).astype(np.uint8)
@@ -49,6 +32,6 @@ def test_python_symbol_reads_back_and_equals_the_cpp_symbol(rendered, case):
 
 @pytest.mark.parametrize("case", cases.ZINT, ids=lambda c: c.name)
 def test_python_module_rows_equal_zint(case):
-    matrix = encode(case).create_barcode_matrix()
+    matrix = cases.encode(case).create_barcode_matrix()
     ours = rows_of(matrix)
     assert ours == zint_rows(case.data.decode(), case.level, case.columns, len(ours[0]))

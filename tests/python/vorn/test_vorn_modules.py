@@ -1,9 +1,7 @@
 """The two modules the stored form leans on: VORN (terminator, enumerations, word tables, font
 lookup) and VornInterfaces (command objects whose text the C++ writers make)."""
 
-import enum
 import fractions
-import importlib
 import math
 
 import pytest
@@ -16,6 +14,7 @@ from Quorvi.LabelMaker.VornLib.VornForm import (
     Barcode1DProperties, VornForm, RfidReadBitField, RfidReadProperties, RfidWriteBitField, RfidWriteProperties)
 from Quorvi.LabelMaker.VornLib.VornInterfaces import (
     Alphanumeric, Barcode1D, Barcode2D, Box, Line, RfidRead, RfidWrite, Scale, Verify)
+from text_kinds import TEXT_KINDS
 
 
 def test_terminator_and_enumerations():
@@ -189,27 +188,6 @@ def test_numbers_a_float_holds_still_render():
         with pytest.raises(TypeError):
             VORN.rdu_dots_from_dots(*args)
 
-
-class Sub(str):
-    pass
-
-
-def str_enum_member(value):
-    return enum.StrEnum("Text", [("MEMBER", value)]).MEMBER
-
-
-try:
-    numpy = importlib.import_module("numpy")
-except ImportError:
-    numpy = None
-
-# Texts of the str subclasses a caller may hand over.
-TEXT_KINDS = [
-    pytest.param(Sub, id="subclass"),
-    pytest.param(str_enum_member, id="StrEnum"),
-    pytest.param(lambda value: numpy.str_(value), id="numpy.str_",
-                 marks=pytest.mark.skipif(numpy is None, reason="numpy is Debian's, for its python3 only")),
-]
 
 # Every place the Vorn modules take text.
 TAKES_TEXT = [
