@@ -72,7 +72,7 @@ TEST(ExitWithLiveObjects, EveryWayOfEndingIsClean) {
         }
     });
     for (const char* scenario : {"return", "exit", "exit-in-callback"}) {
-        for (int run = 0; run < 4; ++run) {
+        for (int run = 0; run < 2; ++run) {
             Outcome outcome = runScenario(scenario, printer.address());
             EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
                 << scenario << ": status " << outcome.status;

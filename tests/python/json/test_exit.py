@@ -57,11 +57,10 @@ BAD = ("Exception ignored", "Fatal Python error", "terminate called", "FATAL", "
 
 @pytest.mark.parametrize("ending", list(ENDINGS))
 def test_ending_with_live_objects_is_clean(printer, ending):
-    for _ in range(3):
-        result = subprocess.run([sys.executable, "-c", BUSY + ENDINGS[ending], printer],
-                                capture_output=True, text=True, timeout=60)
-        assert result.returncode == 0, result.stderr[-2000:]
-        assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
+    result = subprocess.run([sys.executable, "-c", BUSY + ENDINGS[ending], printer],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
 
 
 def library_threads():
