@@ -1,5 +1,5 @@
 // Leaves a program with the library's objects alive and busy: monitors listening, transports
-// reading, a request under way and a ping pending, then ends it in one of three ways:
+// reading, requests under way and a ping pending, then ends it in one of three ways:
 //   exit_scenarios return|exit|exit-in-callback <printer host>
 // "return" returns from main (objects in static storage go while the process exits, leaked ones
 // never do), "exit" calls std::exit (locals stay alive too), "exit-in-callback" calls std::exit
@@ -17,6 +17,7 @@
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/connections/ping/PrinterUtil.h"
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
+#include "tarnkit/messaging/management/JsonMessenger.h"
 #include "tarnkit/messaging/management/RfidMonitor.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
 #include "tarnkit/messaging/transport/SettingsReadWrite.h"
@@ -71,9 +72,13 @@ int main(int argc, char** argv) {
     keptPinger = std::make_shared<tarnkit::PrinterUtil>();
     keptPinger->pingWithIp("127.0.0.1", [](bool) {});
 
-    // A request under way on another thread of the library's while the program ends.
+    // Requests under way on other threads while the program ends: a setting, a messenger's wait.
     auto settings = std::make_shared<tarnkit::SettingsReadWrite>(host);
     std::thread([settings] { settings->getValueForKey("Speed"); }).detach();
+    auto messengerLink = tarnkit::TcpComm::withIPAddress(host, 3007);
+    messengerLink->open();
+    auto messenger = std::make_shared<tarnkit::JsonMessenger>(messengerLink, tarnkit::CommType::TCP_COMM, 10, false);
+    std::thread([messenger] { messenger->sendMsgAndWaitForResponseWithCommand("Sys.Info", "{}", 5); }).detach();
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (alertsSeen.load() == 0 && std::chrono::steady_clock::now() < end) {
