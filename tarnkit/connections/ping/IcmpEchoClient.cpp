@@ -78,7 +78,7 @@ void IcmpEchoClient::stop() {
 
 void IcmpEchoClient::fail(const std::string& error) {
     stop();
-    if (delegate_) delegate_->echoClientDidFail(*this, error);
+    if (auto* delegate = delegate_.load()) delegate->echoClientDidFail(*this, error);
 }
 
 void IcmpEchoClient::startOnLoop() {
@@ -143,7 +143,7 @@ void IcmpEchoClient::startOnLoop() {
     source_ = loop_->addReadSource(fd_, [weak] {
         if (auto self = weak.lock()) self->readPackets();
     });
-    if (delegate_) delegate_->echoClientDidStart(*this, address_);
+    if (auto* delegate = delegate_.load()) delegate->echoClientDidStart(*this, address_);
 }
 
 void IcmpEchoClient::sendPing(const std::optional<Bytes>& payload) {
@@ -158,7 +158,9 @@ void IcmpEchoClient::sendPing(const std::optional<Bytes>& payload) {
     writeBigEndian16(&packet[2], internetChecksum(packet.data(), packet.size()));
 
     if (fd_ < 0) {
-        if (delegate_) delegate_->echoClientDidFailToSendPacket(*this, packet, sequence, "not started");
+        if (auto* delegate = delegate_.load()) {
+            delegate->echoClientDidFailToSendPacket(*this, packet, sequence, "not started");
+        }
         return;
     }
     ssize_t sent;
@@ -168,12 +170,14 @@ void IcmpEchoClient::sendPing(const std::optional<Bytes>& payload) {
     } while (sent < 0 && errno == EINTR);
     if (sent != static_cast<ssize_t>(packet.size())) {
         std::string error = sent < 0 ? errnoText(errno) : "short send";
-        if (delegate_) delegate_->echoClientDidFailToSendPacket(*this, packet, sequence, error);
+        if (auto* delegate = delegate_.load()) {
+            delegate->echoClientDidFailToSendPacket(*this, packet, sequence, error);
+        }
         return;
     }
     outstanding_.insert(sequence);
     if (outstanding_.size() > kMaxOutstanding) outstanding_.erase(outstanding_.begin());
-    if (delegate_) delegate_->echoClientDidSendPacket(*this, packet, sequence);
+    if (auto* delegate = delegate_.load()) delegate->echoClientDidSendPacket(*this, packet, sequence);
 }
 
 std::optional<Bytes> IcmpEchoClient::icmpMessage(const std::uint8_t* data, std::size_t size) const {
@@ -215,11 +219,14 @@ void IcmpEchoClient::readPackets() {
         auto icmp = icmpMessage(buffer, static_cast<std::size_t>(n));
         Bytes packet = icmp ? *icmp : Bytes(buffer, buffer + n);
         std::uint16_t sequence = 0;
+        // Read anew for every packet: a call may have cleared it (its object went during the
+        // call) while packets of the same batch are still waiting.
+        auto* delegate = delegate_.load();
         if (icmp && isExpectedReply(*icmp, from, sequence)) {
             outstanding_.erase(sequence);
-            if (delegate_) delegate_->echoClientDidReceiveReply(*this, packet, sequence);
-        } else if (delegate_) {
-            delegate_->echoClientDidReceiveUnexpectedPacket(*this, packet);
+            if (delegate) delegate->echoClientDidReceiveReply(*this, packet, sequence);
+        } else if (delegate) {
+            delegate->echoClientDidReceiveUnexpectedPacket(*this, packet);
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,8 +60,11 @@ public:
     IcmpEchoClient& operator=(const IcmpEchoClient&) = delete;
 
     const std::string& host() const { return host_; }
-    // The delegate must outlive the client or be cleared first.
-    void setDelegate(IcmpEchoDelegate* delegate) { delegate_ = delegate; }
+    // The delegate must outlive the client or be cleared first. It may be cleared from any
+    // thread, also from within one of its own calls: no call follows once it is cleared.
+    void setDelegate(IcmpEchoDelegate* delegate) { delegate_.store(delegate); }
+    // Clears the delegate if it is this one.
+    void clearDelegate(IcmpEchoDelegate* delegate) { delegate_.compare_exchange_strong(delegate, nullptr); }
 
     // Schedules resolution and the socket on the loop; the delegate hears started or failed.
     void start();
@@ -88,7 +92,7 @@ private:
     std::shared_ptr<RunLoop> loop_;
     SocketKind requestedKind_;
     SocketKind openedKind_ = SocketKind::Automatic;
-    IcmpEchoDelegate* delegate_ = nullptr;
+    std::atomic<IcmpEchoDelegate*> delegate_{nullptr};
     int fd_ = -1;
     std::optional<RunLoop::SourceId> source_;
     sockaddr_in address_{};

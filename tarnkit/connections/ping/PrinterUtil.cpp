@@ -59,7 +59,10 @@ PrinterUtil::~PrinterUtil() {
     } else {
         thread_.join();
     }
+    // A client still reporting a batch of packets on the loop's thread (this object may be going
+    // inside one of its calls) must not call it again.
     std::lock_guard lock(mutex_);
+    if (pinger_) pinger_->clearDelegate(this);
     pinger_.reset();
 }
 
@@ -75,8 +78,9 @@ std::uint64_t PrinterUtil::startPing(const std::string& host, CompletionHandler 
         completionHandler_ = std::move(completionHandler);
         number = ++pingCount_;
     }
-    // The replaced client stops when released here; events it reported meanwhile are ignored,
-    // since it is no longer the pinger.
+    // The replaced client stops when released here; it reports nothing more, and events it
+    // reported meanwhile are ignored, since it is no longer the pinger.
+    if (replaced) replaced->clearDelegate(this);
     replaced.reset();
     client->start();
     return number;
@@ -157,7 +161,9 @@ PrinterUtil::CompletionHandler PrinterUtil::finishPing(IcmpEchoClient& client) {
     std::shared_ptr<IcmpEchoClient> finished;
     std::lock_guard lock(mutex_);
     if (pinger_.get() != &client) return {};
-    // Released once this event is handled: the client keeps itself alive while it reports.
+    // Released once this event is handled: the client keeps itself alive while it reports, but
+    // reports nothing more (the completion may drop the last reference to this object).
+    client.clearDelegate(this);
     finished = std::move(pinger_);
     return completionHandler_;
 }
@@ -171,6 +177,7 @@ void PrinterUtil::setPinger(std::shared_ptr<IcmpEchoClient> pinger) {
     std::shared_ptr<IcmpEchoClient> replaced;
     std::lock_guard lock(mutex_);
     replaced = std::move(pinger_);
+    if (replaced) replaced->clearDelegate(this);
     pinger_ = std::move(pinger);
 }
 

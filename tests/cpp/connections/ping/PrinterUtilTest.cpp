@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tarnkit/connections/ping/PrinterUtil.h"
 #include "tests/cpp/connections/ping/PrivateNetwork.h"
@@ -166,6 +175,80 @@ TEST_P(PrinterUtilTest, NewPingReplacesThePingInProgress) {
     EXPECT_NE(util.pinger(), replaced);
     EXPECT_TRUE(second.get_future().get());
     EXPECT_FALSE(firstCalled);
+}
+
+// Sends an echo request to 127.0.0.1 from a raw socket of its own and waits for the answer: a
+// copy of it then waits on every raw ICMP socket of the network as well.
+void echoToEveryRawSocket() {
+    int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    ASSERT_GE(fd, 0);
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    static std::atomic<std::uint16_t> nextId{0xBEE0};
+    const std::uint16_t id = nextId++;
+    Bytes request(8);
+    request[0] = ICMP_ECHO;
+    request[4] = id >> 8;
+    request[5] = id & 0xFF;
+    std::uint16_t sum = internetChecksum(request.data(), request.size());
+    request[2] = sum >> 8;
+    request[3] = sum & 0xFF;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 8);
+    bool answered = false;
+    std::uint8_t buffer[1500];
+    for (ssize_t n; !answered && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+        std::size_t header = (buffer[0] & 0x0F) * 4u;
+        answered = static_cast<std::size_t>(n) >= header + 8 && buffer[header] == ICMP_ECHOREPLY &&
+                   buffer[header + 4] == (id >> 8) && buffer[header + 5] == (id & 0xFF);
+    }
+    ::close(fd);
+    ASSERT_TRUE(answered);
+    // The other sockets' copies are queued in the same pass of the network stack as this one.
+    std::this_thread::sleep_for(20ms);
+}
+
+// Objects ping at once, and each completion drops the last reference to its own object, which
+// goes on its loop's thread while its raw socket still holds replies of the same batch: the
+// replies to the other objects, and one sent from the completion itself. No event reaches an
+// object that went (AddressSanitizer reports any that does).
+TEST(PrinterUtilDroppedInItsCompletion, HearsNothingAfterwards) {
+    TARNKIT_REQUIRE_ICMP();
+    int probe = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (probe < 0) GTEST_SKIP() << "raw ICMP sockets are refused here (no CAP_NET_RAW)";
+    ::close(probe);
+    constexpr int kObjects = 16;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<PrinterUtil>> owners;
+    // Not make_shared: the objects' memory is freed when they go, although watched.
+    for (int i = 0; i < kObjects; ++i) owners.emplace_back(new PrinterUtil(Kind::Raw));
+    std::vector<std::weak_ptr<PrinterUtil>> watched(owners.begin(), owners.end());
+    std::atomic<int> replies{0};
+    std::atomic<int> completions{0};
+    for (int i = 0; i < kObjects; ++i) {
+        std::lock_guard lock(mutex);
+        owners[i]->pingWithIp("127.0.0.1", [&, i](bool ok) {
+            if (ok) ++replies;
+            echoToEveryRawSocket();
+            std::shared_ptr<PrinterUtil> last;
+            {
+                std::lock_guard lock(mutex);
+                last = std::move(owners[i]);
+            }
+            last.reset();
+            ++completions;
+        });
+    }
+    ASSERT_TRUE(eventually([&] { return completions == kObjects; }, 60s));
+    EXPECT_EQ(replies, kObjects);
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& w : watched) {
+            if (!w.expired()) return false;
+        }
+        return test::liveLibraryThreads().empty();
+    }, 60s));
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PrinterUtilTest, ::testing::Values(Kind::Automatic, Kind::Raw),
