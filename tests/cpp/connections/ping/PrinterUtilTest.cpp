@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <netinet/ip.h>
+#include <arpa/inet.h>
 #include <netinet/ip_icmp.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <arpa/inet.h>
 
 #include <atomic>
 #include <future>
