@@ -432,9 +432,9 @@ std::optional<Bytes> UsbComm::writeAndWaitForResponse(const std::optional<Bytes>
     for (;;) {
         auto record = matchedInterfaces();
         const auto seen = record->arrivals();
-        if (record->bytesAvailable()) {
-            if (auto bytes = read()) collected.insert(collected.end(), bytes->begin(), bytes->end());
-        }
+        // Whatever is buffered is taken on every pass, whatever the flag says: an idle pass of the
+        // read loop clears it also while received bytes wait, and they would be stranded.
+        if (auto bytes = read()) collected.insert(collected.end(), bytes->begin(), bytes->end());
         if (responseComplete(collected, completionToken)) {
             record->setBytesAvailable(false);
             result = collected;

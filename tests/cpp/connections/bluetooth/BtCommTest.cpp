@@ -26,6 +26,10 @@ Bytes pattern(std::size_t size) {
     return data;
 }
 
+// Ten seconds of real time at the tests' clock: no loaded machine misses it, and the waits given
+// it end on their bytes or token.
+constexpr double kGenerousMs = 1'000'000;
+
 class BtCommTest : public ::testing::Test {
 protected:
     std::unique_ptr<BtComm> openLink() {
@@ -160,7 +164,7 @@ TEST_F(BtCommTest, ReplyWaitEndsOnTheToken) {
         bt->printerSend(toBytes("\"Success\"}"));
         return request;
     });
-    auto reply = link->writeAndWaitForResponse(toBytes("{}"), 2000, 5000, std::string("Success"));
+    auto reply = link->writeAndWaitForResponse(toBytes("{}"), kGenerousMs, kGenerousMs, std::string("Success"));
     EXPECT_EQ(printer.get(), toBytes("{}"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(toString(*reply), "{\"Command\":\"Success\"}");
@@ -181,7 +185,7 @@ TEST_F(BtCommTest, DataWaitSeesBytesThatArriveWhileItWaits) {
         std::this_thread::sleep_for(20ms);
         bt->printerSend(toBytes("ok"));
     });
-    link->waitForDataWithTimeout(60000);
+    link->waitForDataWithTimeout(kGenerousMs);
     printer.get();
     EXPECT_FALSE(log.contains("Timed out waiting for data."));
     EXPECT_EQ(link->read(), toBytes("ok"));

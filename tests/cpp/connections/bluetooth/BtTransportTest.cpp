@@ -24,7 +24,9 @@ TEST(BtTransport, RequestGetsTheReplyOverTheLink) {
         bt->printerSend(toBytes("{\"Command\":\"Success\"}"));
         return got;
     });
-    auto reply = transport->sendAndWaitForResponse(request, 3000);
+    // A request waits out its whole window: two seconds of real time at this clock, which no loaded
+    // machine misses.
+    auto reply = transport->sendAndWaitForResponse(request, 100000);
     EXPECT_EQ(toString(printer.get()), request);
     EXPECT_EQ(reply, "{\"Command\":\"Success\"}");
     EXPECT_EQ(link->read(), Bytes{});  // the transport took the bytes

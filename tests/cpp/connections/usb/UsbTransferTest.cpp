@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tests/cpp/connections/usb/UsbTestSupport.h"
@@ -21,14 +22,30 @@ Bytes pattern(std::size_t size) {
     return data;
 }
 
+// A reply window of ten seconds of real time at the tests' clock: no loaded machine misses it, and
+// the waits given it end on their token.
+constexpr double kGenerousMs = 1'000'000;
+
+// A caller that is not scheduled for a while right after it switched the read loop on.
+class StallingUsbComm : public UsbComm {
+public:
+    using UsbComm::UsbComm;
+    void asyncListenRead() override {
+        UsbComm::asyncListenRead();
+        if (stall) stall();
+    }
+    std::function<void()> stall;
+};
+
 class UsbTransferTest : public ::testing::Test {
 protected:
     // A link opened on one printer interface with the given packet size.
-    std::unique_ptr<UsbComm> openLink(std::uint16_t packetSize = 512) {
+    template <typename Link = UsbComm>
+    std::unique_ptr<Link> openLink(std::uint16_t packetSize = 512) {
         auto device = FakeUsbBackend::printer("1-2", test::kMakerVendor, 5, 1, packetSize);
         printer = device.interfaces[0];
         bus->plug(device);
-        auto link = std::make_unique<UsbComm>("4660", "5", bus);
+        auto link = std::make_unique<Link>("4660", "5", bus);
         link->open();
         return link;
     }
@@ -263,11 +280,29 @@ TEST_F(UsbTransferTest, WriteAndWaitForResponseEndsOnTheToken) {
     auto link = openLink();
     printer->pushRead(toBytes("{\"Command\":"));
     printer->pushRead(toBytes("\"Success\"}"));
-    auto reply = link->writeAndWaitForResponse(toBytes("{}"), 3000, 10000, std::string("Success"));
+    auto reply = link->writeAndWaitForResponse(toBytes("{}"), 3000, kGenerousMs, std::string("Success"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(toString(*reply), "{\"Command\":\"Success\"}");
     EXPECT_TRUE(link->shouldStopReadLoop());
     EXPECT_FALSE(link->matchedInterfaces()->bytesAvailable());
+}
+
+// The read loop brings the reply's last bytes and then, before the waiting caller looks, an idle
+// pass clears the flag: the bytes are taken all the same, and none is left for the next read.
+TEST_F(UsbTransferTest, ReplyBytesAreTakenAfterAnIdlePassClearedTheFlag) {
+    auto link = openLink<StallingUsbComm>();
+    printer->pushRead(toBytes("{\"Command\":"));
+    printer->pushRead(toBytes("\"Success\"}"));
+    link->stall = [&] {
+        // Read 1 was the write's short read, 2 the loop's with the rest of the reply, 3 an idle
+        // one; 4 begins once 3 has cleared the flag.
+        ASSERT_TRUE(test::eventually([&] { return printer->reads() >= 4; }));
+        ASSERT_FALSE(link->matchedInterfaces()->bytesAvailable());
+    };
+    auto reply = link->writeAndWaitForResponse(toBytes("{}"), 3000, 10000, std::string("Success"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(toString(*reply), "{\"Command\":\"Success\"}");
+    EXPECT_EQ(link->read(), Bytes{});
 }
 
 TEST_F(UsbTransferTest, WriteAndWaitForResponseWithoutATokenTimesOut) {

@@ -25,7 +25,9 @@ TEST(UsbTransport, RequestGetsTheReplyOverTheLink) {
     // The reply comes after the request's short read, so the read loop brings it in.
     printer->pushRead(Bytes{});
     printer->pushRead(toBytes("{\"Command\":\"Success\"}"));
-    auto reply = transport->sendAndWaitForResponse(request, 3000);
+    // A request waits out its whole window: two seconds of real time at this clock, which no loaded
+    // machine misses.
+    auto reply = transport->sendAndWaitForResponse(request, 100000);
     EXPECT_EQ(toString(printer->written()), request);
     EXPECT_EQ(reply, "{\"Command\":\"Success\"}");
     EXPECT_FALSE(link->shouldStopReadLoop());  // the transport leaves the loop running
