@@ -264,8 +264,10 @@ private:
 }  // namespace
 
 std::shared_ptr<BtBackend> bluezBackend() {
-    static std::shared_ptr<BtBackend> backend = std::make_shared<BluezBackend>();
-    return backend;
+    // Never destroyed, like the process's other shared state: links made or released while the
+    // process exits still find it.
+    static auto* backend = new std::shared_ptr<BtBackend>(std::make_shared<BluezBackend>());
+    return *backend;
 }
 
 }  // namespace tarnkit

@@ -3,13 +3,14 @@
 // One libusb context per process, with two threads: one handles libusb's events (hotplug
 // notices and asynchronous transfers), the other keeps the list of attached devices, rescanning
 // the bus when a hotplug notice arrives (or once a second where libusb has no hotplug support)
-// and telling every watch about arrivals and removals.
+// and telling every watch about arrivals and removals. Like the process's other shared state, the
+// backend is never destroyed: watches and links released while the process exits (also on the
+// backend's own threads) still find it, and its threads run until the process ends.
 
 #include <libusb-1.0/libusb.h>
 #include <pthread.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <map>
@@ -250,34 +251,20 @@ public:
                                                          LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
                        LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
                        LIBUSB_HOTPLUG_MATCH_ANY, &LibusbBackend::hotplugNotice, this, &hotplugHandle_) == 0;
-        eventThread_ = std::thread([this] {
+        std::thread([this] {
             pthread_setname_np(pthread_self(), "tarnkit-usbev");
-            while (!stopping_.load()) {
+            for (;;) {
                 timeval slice{0, 200000};
                 libusb_handle_events_timeout_completed(context_, &slice, nullptr);
             }
-        });
-        scanThread_ = std::thread([this] {
+        }).detach();
+        std::thread([this] {
             pthread_setname_np(pthread_self(), "tarnkit-usbscan");
             scanLoop();
-        });
+        }).detach();
     }
-
-    ~LibusbBackend() override {
-        if (!context_) return;
-        stopping_.store(true);
-        {
-            std::lock_guard lock(scanMutex_);
-            rescan_ = true;
-        }
-        scanWake_.notify_all();
-        scanThread_.join();
-        if (hotplug_) libusb_hotplug_deregister_callback(context_, hotplugHandle_);
-        libusb_interrupt_event_handler(context_);
-        eventThread_.join();
-        for (auto& [key, entry] : known_) libusb_unref_device(entry.device);
-        libusb_exit(context_);
-    }
+    LibusbBackend(const LibusbBackend&) = delete;
+    LibusbBackend& operator=(const LibusbBackend&) = delete;
 
     std::unique_ptr<UsbWatch> watch(Arrived arrived, Removed removed, int& result) override {
         result = initResult_;
@@ -341,8 +328,8 @@ private:
         return 0;
     }
 
-    void scanLoop() {
-        while (!stopping_.load()) {
+    [[noreturn]] void scanLoop() {
+        for (;;) {
             {
                 std::unique_lock lock(scanMutex_);
                 if (hotplug_) {
@@ -352,7 +339,6 @@ private:
                 }
                 rescan_ = false;
             }
-            if (stopping_.load()) return;
             std::lock_guard lock(dispatchMutex_);
             rescanLocked();
         }
@@ -402,9 +388,6 @@ private:
     int initResult_ = 0;
     bool hotplug_ = false;
     libusb_hotplug_callback_handle hotplugHandle_{};
-    std::atomic<bool> stopping_{false};
-    std::thread eventThread_;
-    std::thread scanThread_;
     std::mutex scanMutex_;
     std::condition_variable scanWake_;
     bool rescan_ = false;
@@ -420,8 +403,9 @@ LibusbWatch::~LibusbWatch() { backend_.forget(this); }
 }  // namespace
 
 std::shared_ptr<UsbBackend> libusbBackend() {
-    static std::shared_ptr<UsbBackend> backend = std::make_shared<LibusbBackend>();
-    return backend;
+    // Never destroyed (see the top of this file).
+    static auto* backend = new std::shared_ptr<UsbBackend>(std::make_shared<LibusbBackend>());
+    return *backend;
 }
 
 }  // namespace tarnkit

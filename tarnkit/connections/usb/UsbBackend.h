@@ -91,7 +91,7 @@ public:
     virtual std::string describe(int result) const = 0;
 };
 
-// The libusb-1.0 backend, shared by every link of the process.
+// The libusb-1.0 backend, shared by every link of the process and never destroyed.
 std::shared_ptr<UsbBackend> libusbBackend();
 
 }  // namespace tarnkit
