@@ -25,6 +25,10 @@ using Kind = IcmpEchoClient::SocketKind;
 using test::eventually;
 
 const std::string kSent = "已发送 Ping 数据包";
+// A clock for the checks that must see a reply in time, or act between two rounds: at five times
+// real time a round's 5 s pause, and the margin of a window, are a second of real time, which no
+// loaded machine misses.
+constexpr double kRoundClock = 5;
 
 class PrinterUtilTest : public ::testing::TestWithParam<Kind> {
 protected:
@@ -70,7 +74,7 @@ TEST_P(PrinterUtilTest, RespondingPrinterAnswersBeforeTheTimeout) {
 
 TEST_P(PrinterUtilTest, StoppedRespondingPingsEveryFiveSecondsWhileAnswered) {
     TARNKIT_REQUIRE_ICMP();
-    test::FastClock fast(50);
+    test::FastClock fast(kRoundClock);
     PrinterUtil util(GetParam());
     auto start = clockNow();
     EXPECT_FALSE(util.pingStoppedRespondingWithIp("127.0.0.1", 15));
@@ -80,7 +84,7 @@ TEST_P(PrinterUtilTest, StoppedRespondingPingsEveryFiveSecondsWhileAnswered) {
 
 TEST_P(PrinterUtilTest, ShortChecksPingOnce) {
     TARNKIT_REQUIRE_ICMP();
-    test::FastClock fast(50);
+    test::FastClock fast(kRoundClock);
     PrinterUtil util(GetParam());
     EXPECT_FALSE(util.pingStoppedRespondingWithIp("127.0.0.1", 9));
     EXPECT_EQ(log.count(kSent), 1u);
@@ -98,7 +102,7 @@ TEST_P(PrinterUtilTest, SilentPrinter) {
 
 TEST_P(PrinterUtilTest, PrinterThatGoesSilentDuringTheCheckStoppedResponding) {
     TARNKIT_REQUIRE_PRIVATE_NETWORK();
-    test::FastClock fast(50);
+    test::FastClock fast(kRoundClock);
     PrinterUtil util(GetParam());
     auto check = std::async(std::launch::async, [&] { return util.pingStoppedRespondingWithIp("127.0.0.1", 15); });
     // The first round was answered; the printer goes quiet before the second.
@@ -146,7 +150,7 @@ TEST_P(PrinterUtilTest, TimeoutOfZeroOrLessAnswersFalseAtOnce) {
 
 TEST_P(PrinterUtilTest, DelayedRepingOfAnEarlierCheckNeverReplacesALaterPing) {
     TARNKIT_REQUIRE_ICMP();
-    test::FastClock fast(50);
+    test::FastClock fast(kRoundClock);
     PrinterUtil util(GetParam());
     auto first = std::async(std::launch::async, [&] { return util.pingStoppedRespondingWithIp("127.0.0.1", 15); });
     ASSERT_TRUE(eventually([&] { return log.count(kSent) == 1 && util.pinger() == nullptr; }));
