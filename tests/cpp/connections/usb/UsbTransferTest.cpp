@@ -299,6 +299,7 @@ TEST_F(UsbTransferTest, ReplyBytesAreTakenAfterAnIdlePassClearedTheFlag) {
         ASSERT_TRUE(test::eventually([&] { return printer->reads() >= 4; }));
         ASSERT_FALSE(link->matchedInterfaces()->bytesAvailable());
     };
+    // The whole reply is buffered when the wait first looks (before it looks at its window).
     auto reply = link->writeAndWaitForResponse(toBytes("{}"), 3000, 10000, std::string("Success"));
     ASSERT_TRUE(reply);
     EXPECT_EQ(toString(*reply), "{\"Command\":\"Success\"}");
