@@ -264,9 +264,8 @@ void UsbComm::readFromUsbInternal() {
                                                 kLoopReadTimeoutMs);
         }
         if (size > 0) {
-            // Bytes of a read that failed or timed out part-way are kept too.
+            // Bytes of a read that failed or timed out part-way are kept too (and set the flag).
             record->appendReceivedData(rBuffer_.data(), size);
-            record->setBytesAvailable(true);
         } else if (result != 0) {
             log::line("read failed.");
             record->setBytesAvailable(false);
@@ -294,10 +293,9 @@ void UsbComm::readFromUsb() {
         log::line("read failed.");
         return;
     }
+    // Bytes set the flag as they are appended.
     record->appendReceivedData(buffer.data(), size);
-    if (size > 0) {
-        record->setBytesAvailable(true);
-    } else {
+    if (size == 0) {
         log::line("No data or error converting received bytes to data");
         record->setBytesAvailable(false);
     }

@@ -28,6 +28,7 @@ void UsbInterfaceInfo::appendReceivedData(const std::uint8_t* data, std::size_t 
         if (!receivedData_) receivedData_.emplace();
         receivedData_->insert(receivedData_->end(), data, data + size);
         if (size == 0) return;
+        bytesAvailable_.store(true);
         ++arrivals_;
     }
     arrived_.notify_all();

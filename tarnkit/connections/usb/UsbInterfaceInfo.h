@@ -44,7 +44,8 @@ public:
     // The bytes read from the interface; null until the first read pass creates the buffer.
     std::optional<Bytes> receivedData() const;
     void setReceivedData(std::optional<Bytes> value);
-    // Appends under the record's lock, creating the buffer if missing.
+    // Appends under the record's lock, creating the buffer if missing; with bytes, sets the flag
+    // in the same step, so a reader that took them and then cleared it leaves it clear.
     void appendReceivedData(const std::uint8_t* data, std::size_t size);
     // A copy of the buffer, emptied in the same step; null without a buffer.
     std::optional<Bytes> takeReceivedData();
