@@ -37,10 +37,6 @@ def code(title, index=0):
     return blocks(title)[index][1]
 
 
-def lines_shown(title, index):
-    return code(title, index).splitlines()
-
-
 def simulator_options(title, index):
     """The options of a simulator command the README gives, without its address."""
     words = shlex.split(code(title, index).replace("\\\n", " "))
@@ -65,12 +61,13 @@ def simulator(options=()):
         output.append(process.communicate(timeout=30)[0])
 
 
-def in_main(snippet, includes="", at_dots=""):
-    """The snippet put into main() as the README says: includes and using-declarations above it."""
+def in_main(snippet, includes="", at_dots="", last=""):
+    """The snippet put into main() as the README says: includes and using-declarations above it,
+    at_dots in place of its "// ...", and last at the end of main()."""
     top = [line for line in snippet.splitlines() if line.startswith(("#include", "using "))]
     body = [line for line in snippet.splitlines() if not line.startswith(("#include", "using "))]
     body = [at_dots if line.strip() == "// ..." else line for line in body]
-    return "\n".join([includes, *top, "int main() {", *body, "}", ""])
+    return "\n".join([includes, *top, "int main() {", *body, last, "}", ""])
 
 
 def build(source, folder, name, warnings=("-Werror",)):
@@ -90,8 +87,8 @@ def run(command, **kwargs):
 
 
 def kiv(folder):
-    source = in_main(code("## A Kiv label"), "#include <cstdio>")
-    source = source.replace("\n}\n", "\nstd::fwrite(program.data(), 1, program.size(), stdout);\n}\n")
+    source = in_main(code("## A Kiv label"), "#include <cstdio>",
+                     last="std::fwrite(program.data(), 1, program.size(), stdout);")
     return subprocess.run([build(source, folder, "kiv")], capture_output=True, timeout=120).stdout.decode()
 
 
@@ -169,7 +166,7 @@ def test_vorn_label_reaches_the_simulator_as_shown(runs):
     done, received = runs["vorn"].result()
     assert done.returncode == 0, done.stderr
     job = received.split("port 9100, ", 1)[1].splitlines()[1:]
-    assert [line.removeprefix("    ") for line in job] == lines_shown("## A Vorn label", 1)
+    assert [line.removeprefix("    ") for line in job] == code("## A Vorn label", 1).splitlines()
 
 
 def test_settings_example_prints_what_the_readme_says(runs):
