@@ -10,12 +10,14 @@ import re
 import shlex
 import subprocess
 import sys
+import threading
 
 import pytest
 
 README = open(os.environ["README"], encoding="utf-8").read()
 SIMULATOR = os.environ["TARNKIT_PRINTER_SIM"]
 CXX = os.environ.get("README_CXX")  # with the library's source root and file, where the build has them
+COMPILERS = threading.Semaphore(2)  # the examples run at once, but two compilers at a time do
 
 
 def blocks(title):
@@ -75,9 +77,10 @@ def build(source, folder, name, warnings=("-Werror",)):
     path = folder / f"{name}.cpp"
     path.write_text(source)
     program = folder / name
-    done = subprocess.run([CXX, "-std=c++20", "-Wall", "-Wextra", *warnings, "-I", root, str(path), library,
-                           f"-Wl,-rpath,{os.path.dirname(library)}", "-o", str(program)],
-                          capture_output=True, text=True, timeout=300)
+    with COMPILERS:
+        done = subprocess.run([CXX, "-std=c++20", "-Wall", "-Wextra", *warnings, "-I", root, str(path), library,
+                               f"-Wl,-rpath,{os.path.dirname(library)}", "-o", str(program)],
+                              capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
     return program
 
@@ -140,11 +143,12 @@ def compiles_only(folder):
 def runs(tmp_path_factory):
     """Every example at once (most wait out request windows); each result, or its exception."""
     if not CXX:
-        pytest.skip("the C++ examples are built in the unsanitized build with the samples")
+        pytest.skip("the examples run in the unsanitized build that makes the samples")
     folder = tmp_path_factory.mktemp("readme")
-    jobs = {"kiv": lambda: kiv(folder), "vorn": lambda: vorn(folder), "settings": lambda: settings(folder),
-            "host_port": lambda: settings(folder, "127.0.0.1:3007"), "monitor": lambda: monitor(folder),
-            "profile_store": profile_store, "compiles_only": lambda: compiles_only(folder)}
+    # The longest runs first: they start while the others compile.
+    jobs = {"profile_store": profile_store, "monitor": lambda: monitor(folder), "settings": lambda: settings(folder),
+            "host_port": lambda: settings(folder, "127.0.0.1:3007"), "vorn": lambda: vorn(folder),
+            "kiv": lambda: kiv(folder), "compiles_only": lambda: compiles_only(folder)}
     with concurrent.futures.ThreadPoolExecutor(len(jobs)) as pool:
         futures = {name: pool.submit(job) for name, job in jobs.items()}
     return futures
