@@ -105,8 +105,11 @@ void applyChecks(const Spec& spec, std::vector<PyObject*>& bound, std::vector<Re
             owned.push_back(Ref::steal(PyFloat_FromDouble(value)));
             bound[i] = owned.back().get();
         } else if (!passes(check, arg)) {
-            PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
-                         spec.params[i].c_str(), expectedName(check), Py_TYPE(arg)->tp_name);
+            // A str subclass refused by an exact test: "expected str, got Sub" would read as a contradiction.
+            const bool strSubclass = (check == Check::Str || check == Check::OptionalStr) && PyUnicode_Check(arg);
+            PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %s%.200s, got %.200s)",
+                         spec.params[i].c_str(), strSubclass ? "exactly " : "", expectedName(check),
+                         Py_TYPE(arg)->tp_name);
             throw Error{};
         }
     }

@@ -10,6 +10,7 @@
 //       "f() got an unexpected keyword argument 'x'"
 //       "f() got multiple values for keyword argument 'x'"
 //       "Argument 'x' has incorrect type (expected str, got int)"
+//       "Argument 'x' has incorrect type (expected exactly str, got Sub)"   (a str subclass)
 //     (a method's count includes self, as it does for a function defined in a class body);
 //   - binds as a method through the descriptor protocol, so it works as an instance method, and
 //     inside staticmethod() and classmethod();

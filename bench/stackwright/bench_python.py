@@ -1,6 +1,10 @@
 """Python PDF417 encoding beside zxing-cpp's Python writer and beside the C++ class, in one run.
 
-    PYTHONPATH=<build>/python python3 bench_python.py <build>/bench/stackwright/bench_stackwright
+    PYTHONPATH=<build>/python /usr/bin/python3 bench_python.py <build>/bench/stackwright/bench_stackwright
+
+Run it with Debian's /usr/bin/python3, which has numpy and zxing-cpp (python3-numpy,
+python3-zxing-cpp), from a build configured with -DPython3_EXECUTABLE=/usr/bin/python3 so that
+the module is built for it; the bench_stackwright_python target of that build does both.
 
 Inputs: the four of bench_stackwright (short text, 300 characters of text, 1 KB of bytes, 2 KB of
 digits), made from the same Mersenne Twister sequence. Timed per input:

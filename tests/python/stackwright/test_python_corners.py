@@ -5,6 +5,7 @@ import os
 import resource
 import subprocess
 import sys
+import types
 
 import pytest
 
@@ -477,6 +478,17 @@ def image(**attributes):
 
 
 F = "'float' object cannot be interpreted as an integer"
+# A level whose value a list index would take from the end: the tables' last, level 8.
+LEVEL_MINUS_1 = types.SimpleNamespace(value=-1)
+
+
+class NoCluster(int):
+    """A row whose remainder by 3 a list index would take from the end."""
+
+    def __mod__(self, other):
+        return -1
+
+
 # (case, action on a new encoder, what the class and every pass-through subclass give)
 SAME = [
     # The error-correction count is error_correction_length; one that does not match the level is refused.
@@ -486,11 +498,14 @@ SAME = [
     ("no count", ec(L.LEVEL_2, 0, [1] + [0] * 8), ((IndexError, LENGTH_REFUSED), [1] + [0] * 8)),
     ("automatic level", ec(L.AUTO_NORMAL, 8, [1, 0]), (LIST_INDEX, [1, 0])),
     ("int level", ec(2, 8, [1, 0]), ((AttributeError, "'int' object has no attribute 'value'"), [1, 0])),
+    ("negative level value", ec(LEVEL_MINUS_1, 512, [1] + [0] * 512), (LIST_INDEX, [1] + [0] * 512)),
     ("other member's value", ec(M.NUMERIC, 8, [1] + [0] * 8), (None, [1, 379, 428, 653, 646, 284, 436, 308, 237])),
     ("matrix with a longer count", drawn(error_correction_length=30), LIST_INDEX),
     ("matrix with a shorter count", drawn(error_correction_length=4), (IndexError, LENGTH_REFUSED)),
     ("matrix with an int level", drawn(error_correction_level=2),
      (AttributeError, "'int' object has no attribute 'value'")),
+    ("matrix with a negative level value", drawn(error_correction_level=LEVEL_MINUS_1, error_correction_length=512),
+     LIST_INDEX),
     # Sizes no reader takes; more than 90 rows have row indicators without a symbol character.
     ("2 rows", drawn(size=(2, 10)), (IndexError, SIZE_REFUSED)),
     ("31 columns", drawn(size=(3, 31)), (IndexError, SIZE_REFUSED)),
@@ -564,6 +579,8 @@ SAME = [
         assign(e, text_encoding_mode=None), run("encode_text_segment", 2)(e))[1]),
      (None, [900, 1], 2, M.TEXT, T.UPPER)),
     ("codeword 2**63", lambda e: result(lambda e: e.codeword_to_modules(0, 0, 2 ** 63, [[False] * 20]), e),
+     LIST_INDEX),
+    ("row without a cluster", lambda e: result(lambda e: e.codeword_to_modules(NoCluster(0), 0, 0, [[False] * 20]), e),
      LIST_INDEX),
     # The pixel step builds and stores the matrix first, then reads the geometry; only dark
     # modules must fit the image.

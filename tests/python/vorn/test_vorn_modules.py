@@ -3,6 +3,7 @@ lookup) and VornInterfaces (command objects whose text the C++ writers make)."""
 
 import fractions
 import math
+import re
 
 import pytest
 
@@ -209,7 +210,7 @@ def test_str_subclasses_are_texts(place, call, kind):
     assert call(kind) == call(str)
 
 
-# The stored form's str arguments take exactly a str.
+# The stored form's str arguments take exactly a str, and a refused str subclass is told so.
 EXACT_STR = [
     ("name", lambda text: VornForm(text("F"))),
     ("raw_content", lambda text: VornForm("F").raw_content(text("X"))),
@@ -221,5 +222,9 @@ EXACT_STR = [
 @pytest.mark.parametrize("kind", TEXT_KINDS)
 @pytest.mark.parametrize("name, call", EXACT_STR, ids=[name for name, _ in EXACT_STR])
 def test_the_stored_form_takes_exactly_str(name, call, kind):
-    with pytest.raises(TypeError, match=rf"^Argument '{name}' has incorrect type \(expected str, got "):
+    with pytest.raises(TypeError) as error:
         call(kind)
+    assert re.fullmatch(rf"Argument '{name}' has incorrect type \(expected exactly str, got [\w.]+\)", str(error.value))
+    with pytest.raises(TypeError) as error:
+        call(lambda text: 5)
+    assert str(error.value) == f"Argument '{name}' has incorrect type (expected str, got int)"
