@@ -39,10 +39,12 @@ TEST(SimulatorConnections, AcceptsABurstOfConnectsWithoutMakingOneRetry) {
     constexpr int burst = 100;  // far more than a small listen queue holds; a dropped SYN is sent again after 1 s
     std::vector<std::unique_ptr<LoopbackClient>> clients;
     for (int i = 0; i < burst; ++i) clients.push_back(std::make_unique<LoopbackClient>(printer.address(), printer.managementPort()));
+    int retried = 0;
     for (const auto& client : clients) {
         ASSERT_TRUE(client->connected());
-        EXPECT_EQ(client->retransmissions(), 0u);
+        retried += client->retransmissions() > 0 ? 1 : 0;
     }
+    EXPECT_EQ(retried, 0);
     EXPECT_TRUE(printer.waitForAccepted(printer.managementPort(), burst, 10s));
 }
 
