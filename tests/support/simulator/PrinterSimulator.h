@@ -20,7 +20,8 @@
 //   an alert in one write is send(reply + alert); a frame cut across writes is send(a), pause,
 //   send(b); junk and invalid UTF-8 are simply bytes given to send().
 // - push(bytes) writes to every open management connection at once (unsolicited messages).
-// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end.
+// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end (and an idle
+// connection thread once more, to end).
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
 // the management requests cut so far. A long-running program takes the records as they come
 // (takeRequests(), takeReceived()), so that they do not pile up.
@@ -201,7 +202,7 @@ private:
     std::condition_variable unservedChanged_;
     std::size_t idleThreads_ = 0;
     int threadsStarted_ = 0;
-    std::map<int, std::thread> threads_;  // connection threads by number, until joined
+    std::map<int, std::thread> threads_;  // connection threads by their own number, until joined
     std::vector<int> ended_;              // connection threads that have ended, to join
     std::thread acceptThread_;
 };
