@@ -1,6 +1,10 @@
 // tarnkit-printer-sim as a user runs it: PrinterMonitor, SettingsReadWrite and ProfileStore
-// against it, alerts typed on its standard input, on a timer and after a print job, wrong
+// against it, alerts typed on its standard input, on a timer and after each print job, wrong
 // options, and an address another socket holds.
+//
+// The library runs at the tests' clock, where a request's window is 300 ms of real time: a
+// loaded machine can make the program's answer miss it, so each request is asked again until
+// the answer comes (askUntil).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +24,7 @@
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tarnkit/messaging/management/ProfileStore.h"
 #include "tarnkit/messaging/transport/SettingsReadWrite.h"
+#include "tests/cpp/simulator/LoopbackClient.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
@@ -28,6 +34,25 @@ namespace tarnkit::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// The answer once it is the expected one, else the last after 30 s of real time of asking again.
+template <typename T, typename Ask>
+T askUntil(const T& expected, Ask ask) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    T answer = ask();
+    while (answer != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+        answer = ask();
+    }
+    return answer;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
 
 // The program as a child process: its arguments, typed lines, its output and errors, its end.
 class Program {
@@ -63,8 +88,12 @@ public:
 
     void type(const std::string& line) { [[maybe_unused]] auto n = write(input_, line.data(), line.size()); }
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+        return waitForOutput([&](const std::string& output) { return output.find(text) != std::string::npos; },
+                             timeout);
+    }
+    bool waitForOutput(const std::function<bool(const std::string&)>& holds, std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [&] { return output_.find(text) != std::string::npos; });
+        return arrived_.wait_for(lock, timeout, [&] { return holds(output_); });
     }
     bool waitForErrors(const std::string& text, std::chrono::milliseconds timeout = 10s) {
         std::unique_lock lock(mutex_);
@@ -161,33 +190,40 @@ TEST_F(SimulatorProgram, AnswersIdentityStatusSettingsAndStoredConfigurations) {
     const std::string address = program.address();
 
     auto monitor = std::make_shared<PrinterMonitor>(address);
-    auto info = monitor->getPrinterInfo();
-    EXPECT_EQ(info->model(), "Demo 4");
+    std::shared_ptr<PrinterInfo> info;
+    EXPECT_EQ(askUntil("Demo 4"s, [&] { return (info = monitor->getPrinterInfo())->model(); }), "Demo 4");
     EXPECT_TRUE(info->hasRfidOption());
-    EXPECT_EQ(monitor->getFaultStatus(), (std::vector<std::string>{"2001", "Paper Out"}));
-    EXPECT_EQ(monitor->getEngineStatus(), "Ready");
+    const std::vector<std::string> fault{"2001", "Paper Out"};
+    EXPECT_EQ(askUntil(fault, [&] { return monitor->getFaultStatus(); }), fault);
+    EXPECT_EQ(askUntil("Ready"s, [&] { return monitor->getEngineStatus(); }), "Ready");
 
     SettingsReadWrite settings(address);
-    EXPECT_EQ(settings.getValueForKey("print.speed"), "4");
-    EXPECT_EQ(settings.getValueForKey("Speed"), "4");  // configprobe's settings are there too
-    EXPECT_TRUE(settings.setValue("6", "print.speed"));
-    EXPECT_EQ(settings.getValueForKey("print.speed"), "6");
+    EXPECT_EQ(askUntil("4"s, [&] { return settings.getValueForKey("print.speed"); }), "4");
+    EXPECT_EQ(askUntil("4"s, [&] { return settings.getValueForKey("Speed"); }), "4");  // configprobe's settings
+    EXPECT_TRUE(askUntil(true, [&] { return settings.setValue("6", "print.speed"); }));
+    EXPECT_EQ(askUntil("6"s, [&] { return settings.getValueForKey("print.speed"); }), "6");
     EXPECT_FALSE(settings.setValue("1", "no.such.setting"));
-    EXPECT_EQ(settings.getPropertiesForKey("media.type").options(), (std::vector<std::string>{"gap", "mark"}));
+    const std::optional<std::vector<std::string>> options = std::vector<std::string>{"gap", "mark"};
+    EXPECT_EQ(askUntil(options, [&] { return settings.getPropertiesForKey("media.type").options(); }), options);
 
     ProfileStore store(address);
     std::optional<Config> factory;
-    store.getConfigWithNumber(0, factory);
+    EXPECT_EQ(askUntil("Factory"s, [&] {
+                  store.getConfigWithNumber(0, factory);
+                  return factory ? factory->getName() : "";
+              }),
+              "Factory");
     ASSERT_TRUE(factory);
-    EXPECT_EQ(factory->getName(), "Factory");
     Config backup = *factory;
     backup.setNumber(3);
     backup.setName("Backup");
-    EXPECT_TRUE(store.setConfig(backup));
+    EXPECT_TRUE(askUntil(true, [&] { return store.setConfig(backup); }));
     std::optional<Config> stored;
-    store.getConfigWithNumber(3, stored);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->toString(), backup.toString());
+    EXPECT_EQ(askUntil(backup.toString(), [&] {
+                  store.getConfigWithNumber(3, stored);
+                  return stored ? stored->toString() : "";
+              }),
+              backup.toString());
     store.dispose();
 
     EXPECT_NE(program.output().find("\"Command\": \"Cfg.Download\""), std::string::npos);  // it shows each request
@@ -200,13 +236,18 @@ TEST_F(SimulatorProgram, SendsTypedAlertsToSubscribedConnectionsAndKeepsTheStatu
 
     program.type("engine Paused\n");  // before any subscription: nobody gets it, the status changes
     EXPECT_TRUE(program.waitForOutput("not sent (no connection subscribed to alerts)"));
-    EXPECT_EQ(monitor->getEngineStatus(), "Paused");
+    EXPECT_EQ(askUntil("Paused"s, [&] { return monitor->getEngineStatus(); }), "Paused");
 
     Alerts alerts;
     alerts.attach(*monitor);
-    monitor->SetDisplayStatusListening(true);
-    monitor->SetAlertStatusListening(true);
-    ASSERT_TRUE(monitor->displayStatusListening() && monitor->alertStatusListening());
+    ASSERT_TRUE(askUntil(true, [&] {
+        monitor->SetDisplayStatusListening(true);
+        return monitor->displayStatusListening();
+    }));
+    ASSERT_TRUE(askUntil(true, [&] {
+        monitor->SetAlertStatusListening(true);
+        return monitor->alertStatusListening();
+    }));
     program.type("display PAPER OUT|Load labels\n");
     ASSERT_TRUE(alerts.waitFor(1));
     program.type("fault 2002\n");
@@ -221,7 +262,8 @@ TEST_F(SimulatorProgram, SendsTypedAlertsToSubscribedConnectionsAndKeepsTheStatu
     EXPECT_TRUE(program.waitForErrors("not sent: {\"Command\": (not a JSON object)"));
     monitor->SetDisplayStatusListening(false);
     monitor->SetAlertStatusListening(false);
-    EXPECT_EQ(monitor->getFaultStatus(), (std::vector<std::string>{"2002", "Paper Jam"}));
+    const std::vector<std::string> fault{"2002", "Paper Jam"};
+    EXPECT_EQ(askUntil(fault, [&] { return monitor->getFaultStatus(); }), fault);
 }
 
 TEST_F(SimulatorProgram, SendsItsAlertListAfterEachPrintJobOrOnATimer) {
@@ -232,7 +274,10 @@ TEST_F(SimulatorProgram, SendsItsAlertListAfterEachPrintJobOrOnATimer) {
         auto monitor = std::make_shared<PrinterMonitor>(address);
         Alerts alerts;
         alerts.attach(*monitor);
-        monitor->SetAlertStatusListening(true);
+        ASSERT_TRUE(askUntil(true, [&] {
+            monitor->SetAlertStatusListening(true);
+            return monitor->alertStatusListening();
+        }));
         auto link = TcpComm::withIPAddress(address, 9100);
         link->open();
         link->write(toBytes("~NORMAL\r\n"));
@@ -249,11 +294,41 @@ TEST_F(SimulatorProgram, SendsItsAlertListAfterEachPrintJobOrOnATimer) {
         auto monitor = std::make_shared<PrinterMonitor>(program.address());
         Alerts alerts;
         alerts.attach(*monitor);
-        monitor->SetEngineStatusListening(true);
+        ASSERT_TRUE(askUntil(true, [&] {
+            monitor->SetEngineStatusListening(true);
+            return monitor->engineStatusListening();
+        }));
         ASSERT_TRUE(alerts.waitFor(3));
         EXPECT_EQ(alerts.received()[2], "engine {\n\"Engine\":\"Printing\"\n}");
         monitor->SetEngineStatusListening(false);
     }
+}
+
+TEST_F(SimulatorProgram, SendsItsAlertListForEveryPrintJob) {
+    Program program({"--after-print", "0.3", "--alert", "fault 2001", "--alert", "engine Paused", "--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string alert = "not sent (no connection subscribed to alerts):";
+    auto alertsShown = [&](std::size_t n) {
+        return program.waitForOutput([&](const std::string& output) { return occurrences(output, alert) >= n; }, 30s);
+    };
+    // Two jobs at once, on two connections; a third while their alerts are being sent.
+    LoopbackClient first(address, 9100);
+    LoopbackClient second(address, 9100);
+    ASSERT_TRUE(first.connected() && second.connected());
+    first.send("~JOB 1\r\n");
+    second.send("~JOB 2\r\n");
+    ASSERT_TRUE(alertsShown(1));
+    LoopbackClient third(address, 9100);
+    ASSERT_TRUE(third.connected());
+    third.send("~JOB 3\r\n");
+    ASSERT_TRUE(alertsShown(6)) << program.output();
+    // The first connection again, after more than a second without a byte: another job.
+    first.send("~JOB 4\r\n");
+    ASSERT_TRUE(alertsShown(8)) << program.output();
+    // Nothing more is due once these are sent.
+    ASSERT_TRUE(program.waitForOutput([&](const std::string& output) { return output.ends_with("all alerts sent\n"); }, 30s));
+    EXPECT_EQ(occurrences(program.output(), alert), 8u);
+    EXPECT_EQ(occurrences(program.output(), "port 9100, 8 bytes:"), 4u);
 }
 
 TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {

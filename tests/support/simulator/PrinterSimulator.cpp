@@ -9,8 +9,10 @@
 #include <poll.h>
 #include <random>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -56,7 +58,9 @@ int listenOn(const std::string& address, std::uint16_t port) {
     if (::inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
         throw std::runtime_error("printer simulator: " + address + " is not a 127.0.0.0/8 address");
     }
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that the accept loop takes every waiting connection and then goes back to
+    // waiting; the connections it accepts block.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) throw std::runtime_error("printer simulator: socket failed");
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -64,7 +68,7 @@ int listenOn(const std::string& address, std::uint16_t port) {
     sa.sin_family = AF_INET;
     sa.sin_port = htons(port);
     sa.sin_addr = addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         int error = errno;
         ::close(fd);
         const std::string message = "printer simulator: cannot listen on " + address + ":" +
@@ -138,7 +142,7 @@ struct PrinterSimulator::Connection {
     int number;
     std::uint16_t port;
     std::mutex writeMutex;
-    bool closed = false;
+    bool closed = false;  // guarded by writeMutex; the fd stays open while in connections_
 };
 
 PrinterSimulator::PrinterSimulator() : PrinterSimulator(Options{}) {}
@@ -164,9 +168,11 @@ PrinterSimulator::PrinterSimulator(Options options) : options_(std::move(options
     } else {
         bindBoth(options_.address);
     }
-    if (::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        ::close(managementListener_);
-        ::close(rawListener_);
+    endedFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (endedFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        for (int fd : {managementListener_, rawListener_, endedFd_}) {
+            if (fd >= 0) ::close(fd);
+        }
         throw std::runtime_error("printer simulator: pipe failed");
     }
     endOfLife_ = SteadyClock::now() + options_.lifetime;
@@ -187,17 +193,15 @@ void PrinterSimulator::bindBoth(const std::string& address) {
 PrinterSimulator::~PrinterSimulator() { stop(); }
 
 void PrinterSimulator::stop() {
-    std::vector<std::thread> threads;
+    std::map<int, std::thread> threads;
     {
         std::lock_guard lock(mutex_);
         if (stopping_ && !acceptThread_.joinable()) return;
         stopping_ = true;
-        for (auto& c : connections_) {
-            std::lock_guard write(c->writeMutex);
-            if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
-        }
+        shutDownConnectionsLocked();
     }
     changed_.notify_all();
+    unservedChanged_.notify_all();
     if (wakeFds_[1] >= 0) {
         char b = 1;
         [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
@@ -206,19 +210,39 @@ void PrinterSimulator::stop() {
     {
         std::lock_guard lock(mutex_);
         threads.swap(threads_);
+        ended_.clear();
     }
-    for (auto& t : threads) t.join();
-    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1]}) {
+    for (auto& [worker, thread] : threads) thread.join();
+    {
+        // Connections accepted at the end that no thread took.
+        std::lock_guard lock(mutex_);
+        for (auto& c : unserved_) {
+            std::erase(connections_, c);
+            ::close(c->fd);
+            --open_[c->port];
+        }
+        unserved_.clear();
+    }
+    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &endedFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
 }
 
+// Called with mutex_ held. Wakes every connection's thread, also one blocked in a write. The
+// descriptors of connections_ are still open: a connection leaves it before its fd is closed.
+void PrinterSimulator::shutDownConnectionsLocked() {
+    for (auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+}
+
 void PrinterSimulator::acceptLoop() {
     while (true) {
-        pollfd fds[3] = {{managementListener_, POLLIN, 0}, {rawListener_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        pollfd fds[4] = {{managementListener_, POLLIN, 0},
+                         {rawListener_, POLLIN, 0},
+                         {wakeFds_[0], POLLIN, 0},
+                         {endedFd_, POLLIN, 0}};
         auto left = std::chrono::ceil<std::chrono::milliseconds>(endOfLife_ - SteadyClock::now()).count();
-        ::poll(fds, 3, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
+        ::poll(fds, 4, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -227,29 +251,74 @@ void PrinterSimulator::acceptLoop() {
             // Out of time: stop serving, as stop() would (without joining this thread).
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            for (auto& c : connections_) {
-                std::lock_guard write(c->writeMutex);
-                if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
-            }
+            shutDownConnectionsLocked();
             changed_.notify_all();
+            unservedChanged_.notify_all();
             return;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
-            auto connection = std::make_shared<Connection>();
-            connection->fd = fd;
-            connection->port = i == 0 ? options_.managementPort : options_.rawPort;
-            std::lock_guard lock(mutex_);
-            connection->number = ++acceptedAll_;
-            ++accepted_[connection->port];
-            ++open_[connection->port];
-            connections_.push_back(connection);
-            threads_.emplace_back([this, connection] { serve(connection); });
-            changed_.notify_all();
-        }
+        if (fds[3].revents & POLLIN) joinEnded();
+        if (fds[0].revents & POLLIN) acceptWaiting(managementListener_, options_.managementPort);
+        if (fds[1].revents & POLLIN) acceptWaiting(rawListener_, options_.rawPort);
     }
+}
+
+// Accepts every connection that waits on the listener and hands it to an idle connection thread,
+// or to a new one.
+void PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
+    for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        connection->port = port;
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            ::close(fd);
+            return;
+        }
+        connection->number = ++acceptedAll_;
+        ++accepted_[port];
+        ++open_[port];
+        connections_.push_back(connection);
+        unserved_.push_back(connection);
+        if (idleThreads_ < unserved_.size()) {
+            const int worker = ++threadsStarted_;
+            threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
+        }
+        unservedChanged_.notify_one();
+        changed_.notify_all();
+    }
+}
+
+// A connection thread: serves one connection after another, and ends after a second without one.
+void PrinterSimulator::work(int worker) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        ++idleThreads_;
+        const bool given = unservedChanged_.wait_for(lock, std::chrono::seconds(1),
+                                                     [this] { return stopping_ || !unserved_.empty(); });
+        --idleThreads_;
+        if (!given || stopping_) break;
+        auto connection = std::move(unserved_.front());
+        unserved_.pop_front();
+        lock.unlock();
+        serve(std::move(connection));
+        lock.lock();
+    }
+    ended_.push_back(worker);
+    lock.unlock();
+    ::eventfd_write(endedFd_, 1);  // the accept loop joins this thread
+}
+
+// Joins the connection threads that have ended.
+void PrinterSimulator::joinEnded() {
+    eventfd_t count = 0;
+    ::eventfd_read(endedFd_, &count);
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (int worker : ended_) ended.push_back(std::move(threads_.extract(worker).mapped()));
+        ended_.clear();
+    }
+    for (auto& thread : ended) thread.join();
 }
 
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
@@ -271,7 +340,7 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         std::string bytes(buffer, static_cast<std::size_t>(n));
         {
             std::lock_guard lock(mutex_);
-            received_.push_back({SteadyClock::now(), connection->port, bytes});
+            received_.push_back({SteadyClock::now(), connection->port, bytes, connection->number});
         }
         changed_.notify_all();
         if (connection->port != options_.managementPort) continue;
@@ -304,13 +373,18 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         }
     }
     {
+        std::lock_guard lock(mutex_);
+        std::erase(connections_, connection);
+    }
+    {
         std::lock_guard write(connection->writeMutex);
         connection->closed = true;
         ::close(connection->fd);
     }
-    std::lock_guard lock(mutex_);
-    --open_[connection->port];
-    std::erase(connections_, connection);
+    {
+        std::lock_guard lock(mutex_);
+        --open_[connection->port];
+    }
     changed_.notify_all();
 }
 
@@ -448,10 +522,7 @@ bool PrinterSimulator::pushTo(int connection, const std::string& bytes) {
 
 void PrinterSimulator::dropConnections() {
     std::lock_guard lock(mutex_);
-    for (auto& c : connections_) {
-        std::lock_guard write(c->writeMutex);
-        if (!c->closed) ::shutdown(c->fd, SHUT_RDWR);
-    }
+    shutDownConnectionsLocked();
 }
 
 std::vector<Received> PrinterSimulator::received() const {
@@ -471,6 +542,16 @@ std::string PrinterSimulator::receivedOn(std::uint16_t port) const {
 std::vector<Request> PrinterSimulator::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
+}
+
+std::vector<Received> PrinterSimulator::takeReceived() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(received_, {});
+}
+
+std::vector<Request> PrinterSimulator::takeRequests() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(requests_, {});
 }
 
 bool PrinterSimulator::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
@@ -496,6 +577,17 @@ bool PrinterSimulator::waitForAccepted(std::uint16_t port, int n, std::chrono::m
         auto it = accepted_.find(port);
         return it != accepted_.end() && it->second >= n;
     });
+}
+
+bool PrinterSimulator::connectionOpen(int connection) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(connections_.begin(), connections_.end(),
+                       [&](const auto& c) { return c->number == connection; });
+}
+
+std::size_t PrinterSimulator::connectionThreads() const {
+    std::lock_guard lock(mutex_);
+    return threads_.size();
 }
 
 bool PrinterSimulator::waitForOpenConnections(std::uint16_t port, int n,

@@ -20,13 +20,19 @@
 //   an alert in one write is send(reply + alert); a frame cut across writes is send(a), pause,
 //   send(b); junk and invalid UTF-8 are simply bytes given to send().
 // - push(bytes) writes to every open management connection at once (unsolicited messages).
-// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end.
+// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end (and an idle
+// connection thread once more, to end).
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
-// the management requests cut so far.
+// the management requests cut so far. A long-running program takes the records as they come
+// (takeRequests(), takeReceived()), so that they do not pile up.
+// Connections: every waiting connection is accepted at once and served on a thread of its own
+// while it is open; a closed connection's record is let go as it closes, and its thread serves
+// the next connection or ends after a second without one.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,6 +81,7 @@ struct Received {
     std::chrono::steady_clock::time_point at;
     std::uint16_t port;
     std::string bytes;
+    int connection = 0;  // as Request::connection numbers it
 };
 
 // Thrown when another socket holds the address and port.
@@ -133,6 +140,10 @@ public:
     // Everything received on one port, concatenated.
     std::string receivedOn(std::uint16_t port) const;
     std::vector<Request> requests() const;
+    // The records so far, which are then forgotten: received(), receivedOn() and requests() start
+    // afresh.
+    std::vector<Received> takeReceived();
+    std::vector<Request> takeRequests();
     // Waits (real time) until at least n requests have been cut; false on timeout.
     bool waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const;
 
@@ -143,6 +154,11 @@ public:
     bool waitForAccepted(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
     // Waits (real time) until openConnections(port) equals n; false on timeout.
     bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
+    // Whether the connection (as Request::connection numbers it) is open.
+    bool connectionOpen(int connection) const;
+    // The threads kept for serving connections: one per open connection, and for a second after a
+    // connection closes, one waiting for the next.
+    std::size_t connectionThreads() const;
 
     void stop();
 
@@ -150,6 +166,10 @@ private:
     struct Connection;
     void bindBoth(const std::string& address);
     void acceptLoop();
+    void acceptWaiting(int listener, std::uint16_t port);
+    void joinEnded();
+    void work(int worker);
+    void shutDownConnectionsLocked();
     void serve(std::shared_ptr<Connection> connection);
     std::vector<Step> scriptFor(const Request& request);
     std::vector<Step> settingsPrinter(const Request& request);
@@ -159,6 +179,7 @@ private:
     int managementListener_ = -1;
     int rawListener_ = -1;
     int wakeFds_[2] = {-1, -1};
+    int endedFd_ = -1;  // an eventfd: a connection thread has ended
     std::chrono::steady_clock::time_point endOfLife_;
 
     mutable std::mutex mutex_;
@@ -176,8 +197,13 @@ private:
     int acceptedAll_ = 0;
     std::map<std::uint16_t, int> accepted_;
     std::map<std::uint16_t, int> open_;
-    std::vector<std::shared_ptr<Connection>> connections_;
-    std::vector<std::thread> threads_;
+    std::vector<std::shared_ptr<Connection>> connections_;  // the open ones
+    std::deque<std::shared_ptr<Connection>> unserved_;      // accepted, waiting for a thread
+    std::condition_variable unservedChanged_;
+    std::size_t idleThreads_ = 0;
+    int threadsStarted_ = 0;
+    std::map<int, std::thread> threads_;  // connection threads by their own number, until joined
+    std::vector<int> ended_;              // connection threads that have ended, to join
     std::thread acceptThread_;
 };
 

@@ -10,8 +10,9 @@
 // "Cfg.Download"), identity ("Sys.Info"), status ("Sys.Status") and alert subscriptions
 // ("Alert.Set"); sends alerts to the connections that subscribed: those typed on its standard
 // input (one per line, see AlertLine.h) at once, and the --alert list one every S seconds, over
-// and over (--every), once after each print job (--after-print), or else once from the start
-// (one a second). Prints what it receives and sends on standard output; stops after its
+// and over (--every), once after each print job (--after-print; a job is what a connection to the
+// raw port sends, and bytes after a second without any start another), or else once from the
+// start (one a second). Prints what it receives and sends on standard output; stops after its
 // lifetime (600 s by default) or on SIGINT/SIGTERM.
 
 #include <poll.h>
@@ -180,10 +181,11 @@ std::unique_ptr<PrinterSimulator> startPrinter(const Settings& s) {
 class Subscribers {
 public:
     void answerOn(PrinterSimulator& printer) {
-        printer.on("Alert.Set", [this](const Request& request) {
+        printer.on("Alert.Set", [this, &printer](const Request& request) {
             const bool accepted = acceptsSubscription(request);
             if (accepted) {
                 std::lock_guard lock(mutex_);
+                std::erase_if(connections_, [&](int connection) { return !printer.connectionOpen(connection); });
                 connections_.insert(request.connection);
             }
             return std::vector{send(replyTo(request, accepted ? "Success" : "Failure"))};
@@ -221,11 +223,12 @@ public:
         say(subscribers_.sendTo(printer_, frame) > 0 ? "sent:" : "not sent (no connection subscribed to alerts):",
             frame);
     }
-    // The --alert list, one every gap from the given time on.
+    // The --alert list, one every gap from the given time on, or from the end of the lists still
+    // being sent.
     void scheduleList(SteadyClock::time_point from) {
+        if (!due_.empty()) from = std::max(from, due_.back().first);
         for (const std::string& frame : settings_.alerts) due_.emplace_back(from += settings_.gap, frame);
     }
-    bool idle() const { return due_.empty(); }
     // Sends what is due; after the last of a list, starts it again or says that it was sent.
     void sendDue(SteadyClock::time_point now) {
         while (!due_.empty() && due_.front().first <= now) {
@@ -282,6 +285,27 @@ private:
     std::string pending_;
 };
 
+// Print jobs on the raw port: bytes on a new connection, or a second or more after a connection's
+// last ones, start a job.
+class PrintJobs {
+public:
+    // Whether these bytes start a job.
+    bool starts(const Received& bytes) {
+        const auto last = lastBytes_.find(bytes.connection);
+        const bool starts = last == lastBytes_.end() || bytes.at - last->second >= Quiet;
+        lastBytes_[bytes.connection] = bytes.at;
+        return starts;
+    }
+    // Forgets the connections that have been quiet long enough.
+    void forgetQuiet(SteadyClock::time_point now) {
+        std::erase_if(lastBytes_, [&](const auto& last) { return now - last.second >= Quiet; });
+    }
+
+private:
+    static constexpr Milliseconds Quiet{1000};
+    std::map<int, SteadyClock::time_point> lastBytes_;
+};
+
 int serve(const Settings& s) {
     PrinterStatus status(s.identity, s.fault, s.engine);
     Subscribers subscribers;
@@ -299,8 +323,7 @@ int serve(const Settings& s) {
     const auto start = SteadyClock::now();
     if (!s.afterPrint) outbox.scheduleList(start);
     const auto end = start + s.printer.lifetime;
-    std::size_t shown = 0;
-    std::size_t printed = 0;
+    PrintJobs jobs;
     for (auto now = start; !Interrupted && now < end; now = SteadyClock::now()) {
         pollfd input{STDIN_FILENO, POLLIN, 0};
         const auto longest = std::min(Milliseconds(200), std::chrono::ceil<Milliseconds>(end - now));
@@ -308,17 +331,26 @@ int serve(const Settings& s) {
         if (::poll(&input, typed.open() ? 1 : 0, static_cast<int>(wait.count())) > 0) {
             if (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) typed.read(outbox);
         }
-        const std::vector<Request> requests = printer->requests();
-        for (; shown < requests.size(); ++shown) {
-            say("port " + std::to_string(printer->managementPort()) + ", request:", requests[shown].text);
+        for (const Request& request : printer->takeRequests()) {
+            say("port " + std::to_string(printer->managementPort()) + ", request:", request.text);
         }
-        const std::string job = printer->receivedOn(printer->rawPort());
-        if (job.size() > printed) {
-            const std::size_t bytes = job.size() - printed;
-            say("port " + std::to_string(printer->rawPort()) + ", " + std::to_string(bytes) + " bytes:", job.substr(printed));
-            printed = job.size();
-            if (s.afterPrint && outbox.idle()) outbox.scheduleList(SteadyClock::now());
+        // What each connection to the raw port sent since the last pass, in order of arrival.
+        std::vector<std::pair<int, std::string>> printed;
+        for (const Received& bytes : printer->takeReceived()) {
+            if (bytes.port != printer->rawPort()) continue;
+            if (jobs.starts(bytes) && s.afterPrint) outbox.scheduleList(SteadyClock::now());
+            auto from = std::find_if(printed.begin(), printed.end(),
+                                     [&](const auto& p) { return p.first == bytes.connection; });
+            if (from == printed.end()) {
+                printed.emplace_back(bytes.connection, bytes.bytes);
+            } else {
+                from->second += bytes.bytes;
+            }
         }
+        for (const auto& [connection, bytes] : printed) {
+            say("port " + std::to_string(printer->rawPort()) + ", " + std::to_string(bytes.size()) + " bytes:", bytes);
+        }
+        jobs.forgetQuiet(SteadyClock::now());
         outbox.sendDue(SteadyClock::now());
     }
     return 0;
