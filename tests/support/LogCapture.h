@@ -53,6 +53,10 @@ public:
 // window of 3 s still lasts 300 ms of real time, room for a loaded machine and a sanitized build.
 inline constexpr double kSimulatorClockSpeed = 10.0;
 
+// A window for waits that end on their bytes or token: at the tests' fastest clock (100 times
+// real time) still ten seconds of real time, which no loaded machine misses.
+inline constexpr double kGenerousMs = 1'000'000;
+
 // Installs a faster clock for the life of the object.
 class FastClock : public InstalledClock {
 public:

@@ -18,6 +18,7 @@ namespace tarnkit {
 namespace {
 
 using namespace std::chrono_literals;
+using test::kGenerousMs;
 using test::FakeBtBackend;
 
 Bytes pattern(std::size_t size) {
@@ -25,10 +26,6 @@ Bytes pattern(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 1);
     return data;
 }
-
-// Ten seconds of real time at the tests' clock: no loaded machine misses it, and the waits given
-// it end on their bytes or token.
-constexpr double kGenerousMs = 1'000'000;
 
 class BtCommTest : public ::testing::Test {
 protected:

@@ -48,7 +48,7 @@ namespace tarnkit::test {
 namespace {
 
 std::string exchange(TcpComm& link, const std::string& request) {
-    auto reply = link.writeAndWaitForResponse(toBytes(request), 2000, 3000, std::string("}"));
+    auto reply = link.writeAndWaitForResponse(toBytes(request), kGenerousMs, kGenerousMs, std::string("}"));
     return reply ? toString(*reply) : "<none>";
 }
 

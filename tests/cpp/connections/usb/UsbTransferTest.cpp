@@ -6,6 +6,7 @@
 #include "tarnkit/connections/usb/UsbComm.h"
 #include "tests/cpp/connections/usb/UsbTestSupport.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/ThreadSleeps.h"
 
@@ -15,16 +16,13 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeUsbBackend;
 using test::FakeUsbInterface;
+using test::kGenerousMs;
 
 Bytes pattern(std::size_t size) {
     Bytes data(size);
     for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 3);
     return data;
 }
-
-// A reply window of ten seconds of real time at the tests' clock: no loaded machine misses it, and
-// the waits given it end on their token.
-constexpr double kGenerousMs = 1'000'000;
 
 // A caller that is not scheduled for a while right after it switched the read loop on.
 class StallingUsbComm : public UsbComm {
