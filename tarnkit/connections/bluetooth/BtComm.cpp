@@ -36,10 +36,10 @@ BtComm::BtComm(const std::string& deviceAddress, std::shared_ptr<BtBackend> back
 
 BtComm::~BtComm() {
     runLoopStopped_.store(true);
+    joinUnlessCurrent(sdpQuery_);
     // Dropped on the query's own thread (in a log sink): it runs on to its end, touching nothing
     // of this link.
     queryOwnerAlive_->store(false);
-    joinUnlessCurrent(sdpQuery_);
     if (auto channel = rfcommChannel()) channel->close();
 }
 
