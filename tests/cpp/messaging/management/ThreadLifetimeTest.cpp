@@ -1,17 +1,19 @@
 // The library's threads end with the objects that own them: when the last reference to a
 // connection, transport or monitor goes, its threads have ended by the time the release returns.
-// The library's log lines are slowed down while the owner goes (SlowLibraryLines), so a thread
-// that nobody waits for is still running when the release returns, on any machine.
+// The log lines of the thread under test are slowed down while the owner goes (SlowLibraryLines),
+// so a thread that nobody waits for is still running when the release returns, on any machine.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tarnkit/connections/bluetooth/BtComm.h"
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tarnkit/messaging/management/JsonMessenger.h"
@@ -21,6 +23,7 @@
 #include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThreadCount.h"
+#include "tests/support/btusb/FakeBtBackend.h"
 #include "tests/support/simulator/AlertSchedule.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 #include "tests/support/simulator/ReportAlerts.h"
@@ -67,7 +70,7 @@ TEST_F(ThreadLifetime, TheLastReleaseOfAConnectionEndsItsTransceiver) {
     ASSERT_TRUE(eventually([] { return running("tarnkit-rx"); }));
     registry.createMgmtCommWithCommDescriptor(printer.address());
 
-    slow.arm();
+    slow.arm("tarnkit-rx");
     registry.releaseMgmtCommWithCommDescriptor(printer.address());
     EXPECT_TRUE(running("tarnkit-rx"));  // one user is left
     registry.releaseMgmtCommWithCommDescriptor(printer.address());
@@ -88,7 +91,7 @@ TEST_F(ThreadLifetime, DroppingATransportEndsItsTransceiver) {
             comm->jsonMsgTransceiverTask();  // a transport's thread runs once
         }
         ASSERT_TRUE(eventually([] { return running("tarnkit-rx"); }));
-        slow.arm();
+        slow.arm("tarnkit-rx");
         comm.reset();
         EXPECT_EQ(liveLibraryThreads(), Names{}) << (viaStart ? "start" : "jsonMsgTransceiverTask");
         slow.disarm();
@@ -135,22 +138,26 @@ std::vector<MonitorKind> monitorKinds() {
 
 TEST_F(ThreadLifetime, DroppingAListeningMonitorEndsItsThreads) {
     for (const auto& kind : monitorKinds()) {
-        // Over the registry's connection for the printer, and over the caller's link.
+        // Over the registry's connection for the printer, and over the caller's link; the
+        // monitor's listener slowed, or the transport's transceiver.
         for (bool overLink : {false, true}) {
-            SCOPED_TRACE(std::string(kind.name) + (overLink ? " over a link" : " over a descriptor"));
-            auto link = overLink ? openLink() : nullptr;
-            auto seen = std::make_shared<std::atomic<int>>(0);
-            auto monitor = kind.make(printer, link, seen);
-            ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
-            EXPECT_TRUE(running("tarnkit-listen"));
-            EXPECT_TRUE(running("tarnkit-rx"));
+            for (const char* slowed : {"tarnkit-listen", "tarnkit-rx"}) {
+                SCOPED_TRACE(std::string(kind.name) + (overLink ? " over a link, " : " over a descriptor, ") +
+                             slowed + " slowed");
+                auto link = overLink ? openLink() : nullptr;
+                auto seen = std::make_shared<std::atomic<int>>(0);
+                auto monitor = kind.make(printer, link, seen);
+                ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
+                EXPECT_TRUE(running("tarnkit-listen"));
+                EXPECT_TRUE(running("tarnkit-rx"));
 
-            slow.arm();
-            monitor.reset();
-            EXPECT_EQ(liveLibraryThreads(), Names{});
-            slow.disarm();
-            EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
-            if (link) link->close();
+                slow.arm(slowed);
+                monitor.reset();
+                EXPECT_EQ(liveLibraryThreads(), Names{});
+                slow.disarm();
+                EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
+                if (link) link->close();
+            }
         }
     }
 }
@@ -182,6 +189,88 @@ TEST_F(ThreadLifetime, ThePrinterDropsTheLinkWhileTheLastUserGoes) {
         EXPECT_EQ(liveLibraryThreads(), Names{});
         EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
     }
+}
+
+// A log sink that drops the last reference to an object on the object's own thread: at the
+// first line the named thread writes, it waits until the test hands the reference over, then
+// drops it there.
+class DroppedOnItsOwnThread {
+public:
+    explicit DroppedOnItsOwnThread(std::string threadName) : state_(std::make_shared<State>()) {
+        state_->threadName = std::move(threadName);
+        previous_ = log::setSink([state = state_](std::string_view) {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            if (state->threadName != name) return;
+            std::shared_ptr<void> owner;
+            {
+                std::unique_lock lock(state->mutex);
+                state->handed.wait(lock, [&] { return state->owner || state->done; });
+                owner = std::move(state->owner);
+                state->done = true;
+            }
+            owner.reset();  // the destructor runs here
+        });
+    }
+    ~DroppedOnItsOwnThread() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->done = true;
+        }
+        state_->handed.notify_all();
+        log::setSink(std::move(previous_));
+    }
+    DroppedOnItsOwnThread(const DroppedOnItsOwnThread&) = delete;
+    DroppedOnItsOwnThread& operator=(const DroppedOnItsOwnThread&) = delete;
+
+    void handOver(std::shared_ptr<void> owner) {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->owner = std::move(owner);
+        }
+        state_->handed.notify_all();
+    }
+
+private:
+    struct State {
+        std::string threadName;
+        std::mutex mutex;
+        std::condition_variable handed;
+        std::shared_ptr<void> owner;
+        bool done = false;
+    };
+    std::shared_ptr<State> state_;
+    log::Sink previous_;
+};
+
+// The thread cannot wait for itself: it ends without being waited for, running on over what it
+// holds (under AddressSanitizer, nothing it touches afterwards has gone).
+TEST_F(ThreadLifetime, AnObjectDroppedOnItsOwnThreadEndsThatThread) {
+    auto link = openLink();
+    auto bt = std::make_shared<test::FakeBtBackend>();
+    bt->records = {{1, "Serial Port"}, {3, "OBEX"}};
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<void>()>>> cases = {
+        {"tarnkit-rx",
+         [&] {
+             auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
+             comm->start();
+             return comm;
+         }},
+        {"tarnkit-sdp", [&] { return std::make_shared<BtComm>("00:11:22:AA:BB:CC", bt); }},
+    };
+    for (const auto& [thread, make] : cases) {
+        SCOPED_TRACE(thread);
+        DroppedOnItsOwnThread drop(thread);
+        std::weak_ptr<void> watched;
+        {
+            auto owner = make();
+            watched = owner;
+            drop.handOver(std::move(owner));
+        }
+        EXPECT_TRUE(eventually([&] { return watched.expired(); }));
+        EXPECT_TRUE(eventually([] { return liveLibraryThreads().empty(); }));
+    }
+    link->close();
 }
 
 TEST_F(ThreadLifetime, AMessengerWaitEndsWithTheCall) {
