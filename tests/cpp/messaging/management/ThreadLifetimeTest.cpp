@@ -273,6 +273,102 @@ TEST_F(ThreadLifetime, AnObjectDroppedOnItsOwnThreadEndsThatThread) {
     link->close();
 }
 
+// Holds one thread at the n-th line it writes to the log, until resumed.
+class PauseAtLine {
+public:
+    explicit PauseAtLine(int n) : state_(std::make_shared<State>()) {
+        state_->pauseAt = n;
+        previous_ = log::setSink([state = state_](std::string_view) {
+            std::unique_lock lock(state->mutex);
+            if (state->thread != std::this_thread::get_id() || state->written++ != state->pauseAt) return;
+            state->paused = true;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->resumed; });
+        });
+    }
+    ~PauseAtLine() {
+        resume();
+        log::setSink(std::move(previous_));
+    }
+    PauseAtLine(const PauseAtLine&) = delete;
+    PauseAtLine& operator=(const PauseAtLine&) = delete;
+
+    // Called on the thread to hold.
+    void watchThisThread() {
+        std::lock_guard lock(state_->mutex);
+        state_->thread = std::this_thread::get_id();
+    }
+    // True once the thread is held; false when it ended (`done` set) without reaching the line.
+    bool waitUntilPaused(const std::atomic<bool>& done) {
+        std::unique_lock lock(state_->mutex);
+        while (!state_->paused && !done.load()) state_->changed.wait_for(lock, 5ms);
+        return state_->paused;
+    }
+    void resume() {
+        std::lock_guard lock(state_->mutex);
+        state_->resumed = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::thread::id thread;
+        int pauseAt = 0;
+        int written = 0;
+        bool paused = false;
+        bool resumed = false;
+    };
+    std::shared_ptr<State> state_;
+    log::Sink previous_;
+};
+
+// The last monitor of a printer goes while another one joins its connection: the new one keeps
+// receiving alerts. The teardown is held at each line it writes in turn, and the new monitor
+// joins there.
+TEST_F(ThreadLifetime, AMonitorJoiningWhileTheLastOneGoesKeepsAConnectionThatReads) {
+    const auto kinds = monitorKinds();
+    const auto& rfid = kinds[1];
+    for (int line = 0;; ++line) {
+        SCOPED_TRACE("held at line " + std::to_string(line) + " of the teardown");
+        auto seenByLast = std::make_shared<std::atomic<int>>(0);
+        auto last = rfid.make(printer, nullptr, seenByLast);
+        ASSERT_TRUE(eventually([&] { return *seenByLast >= 1; }));
+
+        PauseAtLine pause(line);
+        std::atomic<bool> gone{false};
+        std::thread teardown([&] {
+            pause.watchThisThread();
+            last.reset();
+            gone = true;
+        });
+        const bool held = pause.waitUntilPaused(gone);
+        // Joins on a thread of its own: a teardown held under a lock the join needs must not
+        // hold up the test; it is resumed then, and the join completes afterwards.
+        auto seenByNew = std::make_shared<std::atomic<int>>(0);
+        std::shared_ptr<AlertMonitor> joined;
+        std::atomic<bool> joinedDone{false};
+        std::thread joiner([&] {
+            auto monitor = std::make_shared<RfidMonitor>(printer.address());
+            monitor->setCallbackForRfidReport([seenByNew](const RfidReport&) { ++*seenByNew; });
+            monitor->SetRfidReportListening(true);
+            joined = monitor;
+            joinedDone = true;
+        });
+        eventually([&] { return joinedDone.load(); }, 2s);
+        pause.resume();
+        teardown.join();
+        joiner.join();
+
+        printer.push(test::rfidReportAlert("Single", "E200", "EPC", "Write"));
+        EXPECT_TRUE(eventually([&] { return *seenByNew >= 1; }));
+        joined.reset();
+        EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
+        if (!held) break;  // the teardown wrote fewer lines: every line has been tried
+    }
+}
+
 TEST_F(ThreadLifetime, AMessengerWaitEndsWithTheCall) {
     printer.onAny([](const test::Request& r) { return std::vector{test::send(test::replyTo(r, "Success"))}; });
     auto link = openLink();
