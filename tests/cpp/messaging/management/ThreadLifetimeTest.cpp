@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tarnkit/connections/bluetooth/BtComm.h"
@@ -243,23 +244,41 @@ private:
     log::Sink previous_;
 };
 
+// A Bluetooth backend that writes a line while its service query runs.
+struct BackendLoggingItsQuery : test::FakeBtBackend {
+    int serviceQuery(const BtPairedDevice& device, std::vector<BtServiceRecord>& found) override {
+        log::line("querying");
+        return FakeBtBackend::serviceQuery(device, found);
+    }
+};
+
 // The thread cannot wait for itself: it ends without being waited for, running on over what it
 // holds (under AddressSanitizer, nothing it touches afterwards has gone).
 TEST_F(ThreadLifetime, AnObjectDroppedOnItsOwnThreadEndsThatThread) {
     auto link = openLink();
-    auto bt = std::make_shared<test::FakeBtBackend>();
-    bt->records = {{1, "Serial Port"}, {3, "OBEX"}};
-    const std::vector<std::pair<const char*, std::function<std::shared_ptr<void>()>>> cases = {
-        {"tarnkit-rx",
+    const std::vector<std::tuple<const char*, const char*, std::function<std::shared_ptr<void>()>>> cases = {
+        {"transport", "tarnkit-rx",
          [&] {
              auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
              comm->start();
              return comm;
          }},
-        {"tarnkit-sdp", [&] { return std::make_shared<BtComm>("00:11:22:AA:BB:CC", bt); }},
+        {"Bluetooth link, reporting its query", "tarnkit-sdp",
+         [] {
+             auto bt = std::make_shared<test::FakeBtBackend>();
+             bt->records = {{1, "Serial Port"}, {3, "OBEX"}};
+             return std::make_shared<BtComm>("00:11:22:AA:BB:CC", bt);
+         }},
+        // Only the link holds the backend, which is still inside its query.
+        {"Bluetooth link, in the backend's query", "tarnkit-sdp",
+         [] {
+             auto bt = std::make_shared<BackendLoggingItsQuery>();
+             bt->records = {{1, "Serial Port"}};
+             return std::make_shared<BtComm>("00:11:22:AA:BB:CC", bt);
+         }},
     };
-    for (const auto& [thread, make] : cases) {
-        SCOPED_TRACE(thread);
+    for (const auto& [label, thread, make] : cases) {
+        SCOPED_TRACE(label);
         DroppedOnItsOwnThread drop(thread);
         std::weak_ptr<void> watched;
         {
