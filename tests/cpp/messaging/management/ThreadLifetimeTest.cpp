@@ -84,6 +84,8 @@ TEST_F(ThreadLifetime, DroppingATransportEndsItsTransceiver) {
     auto link = openLink();
     // Started either way; no stop, no dispose: the last reference is all that goes.
     for (bool viaStart : {true, false}) {
+        // A thread left over from the round before must not pass for this round's.
+        ASSERT_TRUE(eventually([] { return liveLibraryThreads().empty(); }));
         auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
         if (viaStart) {
             comm->start();
