@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,6 +79,36 @@ TEST_F(ThreadLifetime, TheLastReleaseOfAConnectionEndsItsTransceiver) {
     // Gone, although this test still holds the (disposed) transport.
     EXPECT_EQ(liveLibraryThreads(), Names{});
     EXPECT_TRUE(comm->disposed());
+}
+
+// The last release waits for the transceiver outside the registry's lock: a log sink on the
+// transceiver that reads the registry meanwhile does not hold up either of them.
+TEST_F(ThreadLifetime, TheLastReleaseWaitsForTheTransceiverOutsideTheRegistryLock) {
+    // Left alive when the release hangs: the threads stuck in it still use it.
+    auto* registry = new JsonCommController;
+    auto comm = registry->createMgmtCommWithCommDescriptor(printer.address());
+    comm->start();
+    ASSERT_TRUE(eventually([] { return running("tarnkit-rx"); }));
+    log::Sink previous = log::setSink([registry](std::string_view) {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string_view(name) == "tarnkit-rx") registry->connectionCount();
+    });
+    auto done = std::make_shared<std::promise<void>>();
+    auto released = done->get_future();
+    std::thread releaser([registry, done, descriptor = printer.address()] {
+        registry->releaseMgmtCommWithCommDescriptor(descriptor);
+        done->set_value();
+    });
+    if (released.wait_for(10s) != std::future_status::ready) {
+        releaser.detach();
+        new std::shared_ptr<JsonComm>(std::move(comm));  // its destructor would wait too
+        FAIL() << "the release and the transceiver wait for each other";
+    }
+    releaser.join();
+    log::setSink(std::move(previous));
+    EXPECT_EQ(liveLibraryThreads(), Names{});
+    delete registry;
 }
 
 TEST_F(ThreadLifetime, DroppingATransportEndsItsTransceiver) {
