@@ -277,6 +277,35 @@ private:
     log::Sink previous_;
 };
 
+// A link reports its stream events to the log under no lock of its own: a sink that waits for
+// another thread closing the same link does not wait for ever.
+TEST_F(ThreadLifetime, ASinkMayWaitForAThreadThatClosesItsLink) {
+    auto link = TcpComm::withIPAddress(printer.address(), printer.managementPort());
+    std::atomic<int> reports{0};
+    std::atomic<bool> closedInTime{false};
+    log::Sink previous = log::setSink([&](std::string_view line) {
+        if (line != "Stream opened successfully." || reports++ > 0) return;
+        auto done = std::make_shared<std::promise<void>>();
+        auto closed = done->get_future();
+        // Detached: held up by this sink, it could only end after the sink returns.
+        std::thread([link, done] {
+            link->close();
+            done->set_value();
+        }).detach();
+        closedInTime = closed.wait_for(10s) == std::future_status::ready;
+    });
+    auto in = link->inputStream();
+    link->open();
+    // The opening is reported by the first stream operation that sees it.
+    eventually([&] {
+        in->hasBytesAvailable();
+        return reports.load() > 0;
+    });
+    log::setSink(std::move(previous));
+    ASSERT_GE(reports.load(), 1);
+    EXPECT_TRUE(closedInTime.load());
+}
+
 // A Bluetooth backend that writes a line while its service query runs.
 struct BackendLoggingItsQuery : test::FakeBtBackend {
     int serviceQuery(const BtPairedDevice& device, std::vector<BtServiceRecord>& found) override {
