@@ -40,7 +40,8 @@ public:
     // and its kind: CommType::USB_COMM, BT_COMM or TCP_COMM.
     JsonComm(std::shared_ptr<IComm> comm, long commType);
     // Marks the transport disposed (without cancelling the thread's signal), then stops the
-    // transceiver thread and waits until it has ended.
+    // transceiver thread and waits until it has ended; run on that thread itself, it does not
+    // wait, and the thread ends on its own.
     ~JsonComm();
     JsonComm(const JsonComm&) = delete;
     JsonComm& operator=(const JsonComm&) = delete;

@@ -16,7 +16,6 @@ struct JsonComm::Core {
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
 
-    // The outgoing channel, its completed flag cleared.
     // The operations of JsonComm of the same names (see JsonComm.h).
     std::shared_ptr<Conduit> getConduit();
     std::shared_ptr<IComm> getPtrComm() const;
