@@ -1,68 +1,76 @@
 #include "tarnkit/support/Log.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <syslog.h>
 
 namespace tarnkit::log {
 namespace {
 
+using SharedSink = std::shared_ptr<const Sink>;
+
 // The sinks and their lock are never destroyed: library threads still running while the process
-// exits write to them.
+// exits write to them. The lock guards only the slots: a sink is called outside it, so a slow
+// sink stalls no other thread and a sink may itself write to the log. A sink replaced while
+// some thread is inside it stays alive until that call returns.
 std::mutex& sinkMutex() {
     static auto* m = new std::mutex;
     return *m;
 }
 
+SharedSink& logSink() {
+    static auto* s = new SharedSink;
+    return *s;
+}
+
+SharedSink& consoleSink() {
+    static auto* s = new SharedSink;
+    return *s;
+}
+
 void writeTo(std::FILE* stream, std::string_view text) {
+    // One line stays whole among the lines of other threads.
+    flockfile(stream);
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
+    funlockfile(stream);
 }
 
-Sink& logSink() {
-    static auto* s = new Sink;
-    return *s;
+void writeThrough(SharedSink& slot, std::FILE* fallback, std::string_view text) {
+    SharedSink sink;
+    {
+        std::lock_guard lock(sinkMutex());
+        sink = slot;
+    }
+    if (sink) {
+        (*sink)(text);
+    } else {
+        writeTo(fallback, text);
+    }
 }
 
-Sink& consoleSink() {
-    static auto* s = new Sink;
-    return *s;
+Sink replace(SharedSink& slot, Sink sink) {
+    SharedSink fresh = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
+    SharedSink old;
+    {
+        std::lock_guard lock(sinkMutex());
+        old = std::exchange(slot, std::move(fresh));
+    }
+    return old ? *old : Sink{};
 }
 
 }  // namespace
 
-void line(std::string_view text) {
-    std::lock_guard lock(sinkMutex());
-    if (logSink()) {
-        logSink()(text);
-    } else {
-        writeTo(stderr, text);
-    }
-}
+void line(std::string_view text) { writeThrough(logSink(), stderr, text); }
 
-void console(std::string_view text) {
-    std::lock_guard lock(sinkMutex());
-    if (consoleSink()) {
-        consoleSink()(text);
-    } else {
-        writeTo(stdout, text);
-    }
-}
+void console(std::string_view text) { writeThrough(consoleSink(), stdout, text); }
 
-Sink setSink(Sink sink) {
-    std::lock_guard lock(sinkMutex());
-    Sink old = std::move(logSink());
-    logSink() = std::move(sink);
-    return old;
-}
+Sink setSink(Sink sink) { return replace(logSink(), std::move(sink)); }
 
-Sink setConsoleSink(Sink sink) {
-    std::lock_guard lock(sinkMutex());
-    Sink old = std::move(consoleSink());
-    consoleSink() = std::move(sink);
-    return old;
-}
+Sink setConsoleSink(Sink sink) { return replace(consoleSink(), std::move(sink)); }
 
 void useSyslog(const char* ident) {
     openlog(ident, LOG_PID, LOG_USER);

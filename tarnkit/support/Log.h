@@ -19,6 +19,9 @@ void line(std::string_view text);
 void console(std::string_view text);
 
 // Replaces the sinks; an empty function restores the default. Returns the previous sink.
+// A sink runs on whichever thread writes the line, library threads included, and is called
+// under no lock: several threads may be inside it at once, it may write to the log itself, and
+// a call under way when the sink is replaced still finishes in the old one.
 Sink setSink(Sink sink);
 Sink setConsoleSink(Sink sink);
 // Sends system log lines to syslog(3) under the given identity.

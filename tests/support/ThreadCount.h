@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,9 +78,11 @@ inline std::vector<std::string> liveLibraryThreads() {
     return names;
 }
 
-// While armed, every line a library thread writes to the log takes `delay` (the lines are
-// dropped). A thread that its owner does not wait for is then still running when the owner's
-// release returns, whatever the machine's timing: liveLibraryThreads() sees it.
+// While armed, every line that the library threads of one name write to the log takes `delay`
+// (the lines are dropped). A thread that its owner does not wait for is then still running when
+// the owner's release returns, whatever the machine's timing: liveLibraryThreads() sees it. Only
+// the thread under test is slowed: slowing the threads its owner does wait for would give an
+// unjoined one time to end meanwhile.
 class SlowLibraryLines {
 public:
     explicit SlowLibraryLines(std::chrono::milliseconds delay = std::chrono::milliseconds(150))
@@ -89,22 +92,30 @@ public:
         previous_ = log::setSink([state](std::string_view) {
             char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
-            if (state->armed.load() && std::string_view(name).rfind("tarnkit-", 0) == 0) {
-                std::this_thread::sleep_for(state->delay);
-            }
+            if (state->slowed(name)) std::this_thread::sleep_for(state->delay);
         });
     }
     ~SlowLibraryLines() { log::setSink(std::move(previous_)); }
     SlowLibraryLines(const SlowLibraryLines&) = delete;
     SlowLibraryLines& operator=(const SlowLibraryLines&) = delete;
 
-    void arm() { state_->armed = true; }
-    void disarm() { state_->armed = false; }
+    // Slows the threads of that name ("tarnkit-rx", ...).
+    void arm(const std::string& threadName) {
+        std::lock_guard lock(state_->mutex);
+        state_->threadName = threadName;
+    }
+    void disarm() { arm(""); }
 
 private:
     struct State {
-        std::atomic<bool> armed{false};
+        std::mutex mutex;
+        std::string threadName;
         std::chrono::milliseconds delay{};
+
+        bool slowed(const char* name) {
+            std::lock_guard lock(mutex);
+            return !threadName.empty() && threadName == name;
+        }
     };
     std::shared_ptr<State> state_;
     log::Sink previous_;

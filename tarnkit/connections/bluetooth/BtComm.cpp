@@ -11,6 +11,7 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Log.h"
+#include "tarnkit/support/Threads.h"
 #include "tarnkit/support/Wait.h"
 
 namespace tarnkit {
@@ -35,7 +36,10 @@ BtComm::BtComm(const std::string& deviceAddress, std::shared_ptr<BtBackend> back
 
 BtComm::~BtComm() {
     runLoopStopped_.store(true);
-    if (sdpQuery_.joinable()) sdpQuery_.join();
+    joinUnlessCurrent(sdpQuery_);
+    // Dropped on the query's own thread (in a log sink): it runs on to its end, touching nothing
+    // of this link.
+    queryOwnerAlive_->store(false);
     if (auto channel = rfcommChannel()) channel->close();
 }
 
@@ -45,13 +49,14 @@ void BtComm::interactWithConnectedDevices() {
         if (device.address != targetDeviceAddress_) continue;
         log::line("Found connected device: " + device.nameOrAddress);
         pairedDevice_ = device;
-        if (sdpQuery_.joinable()) sdpQuery_.join();
-        // The query runs beside the link and reports when the device has answered.
-        sdpQuery_ = std::thread([this, device] {
+        joinUnlessCurrent(sdpQuery_);
+        // The query runs beside the link and reports when the device has answered. It holds the
+        // backend it asks, and reports only while the link is there.
+        sdpQuery_ = std::thread([this, backend = backend_, alive = queryOwnerAlive_, device] {
             pthread_setname_np(pthread_self(), "tarnkit-sdp");
             std::vector<BtServiceRecord> records;
-            int status = backend_->serviceQuery(device, records);
-            sdpQueryComplete(device, status, records);
+            int status = backend->serviceQuery(device, records);
+            if (alive->load()) sdpQueryComplete(device, status, records);
         });
         backend_->openBasebandConnection(device);
         return;

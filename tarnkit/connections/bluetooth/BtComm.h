@@ -78,6 +78,8 @@ private:
     std::vector<BtPairedDevice> pairedDevicess_;
     BtPairedDevice pairedDevice_;
     std::thread sdpQuery_;
+    // Cleared by the destructor: a query whose link went on its own thread reports nothing.
+    std::shared_ptr<std::atomic<bool>> queryOwnerAlive_ = std::make_shared<std::atomic<bool>>(true);
 
     mutable std::mutex channelMutex_;
     std::shared_ptr<BtChannel> rfcommChannel_;

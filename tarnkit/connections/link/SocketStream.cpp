@@ -331,12 +331,14 @@ void SocketStream::setDelegate(Delegate delegate) {
 
 void SocketStream::report(std::uint64_t events) {
     if (events == kNoEvent) return;
-    // Called under the lock, so that once setDelegate() has removed a delegate it is never
-    // called again (its owner may be gone).
-    std::lock_guard lock(delegateMutex_);
-    if (!delegate_) return;
+    Delegate delegate;
+    {
+        std::lock_guard lock(delegateMutex_);
+        delegate = delegate_;
+    }
+    if (!delegate) return;
     for (std::uint64_t code : {kStreamEventOpenCompleted, kStreamEventErrorOccurred}) {
-        if (events & (1u << code)) delegate_(*this, code);
+        if (events & (1u << code)) delegate(*this, code);
     }
 }
 

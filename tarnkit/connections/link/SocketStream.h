@@ -38,9 +38,10 @@ public:
     // The stream's current error ("Connection refused", ...), or none.
     std::optional<std::string> streamError() const;
     // Receives kStreamEventOpenCompleted and kStreamEventErrorOccurred, on the thread whose
-    // stream operation noticed the change. An empty function removes the delegate; once this
-    // returns, the old delegate is not running and is never called again. A delegate must not
-    // call setDelegate() on the stream that calls it.
+    // stream operation noticed the change, under no lock of the stream (a delegate that writes
+    // to the log runs the log's sink, which may do anything). An empty function removes the
+    // delegate; no call begins after that, but a call already under way finishes, so a delegate
+    // must not depend on whoever removes it.
     void setDelegate(Delegate delegate);
 
 protected:

@@ -33,6 +33,14 @@ Readiness waitForBytes(const std::shared_ptr<InputStream>& in, Clock::TimePoint 
     return Readiness::TimedOut;
 }
 
+void logStreamEvent(SocketStream& stream, std::uint64_t eventCode) {
+    if (eventCode == kStreamEventOpenCompleted) {
+        log::line("Stream opened successfully.");
+    } else if (eventCode == kStreamEventErrorOccurred) {
+        log::line("Stream error occurred: " + stream.streamError().value_or("(null)"));
+    }
+}
+
 }  // namespace
 
 TcpComm::TcpComm() = default;
@@ -61,7 +69,8 @@ bool TcpComm::initWithIPAddress(const std::string& host, std::uint64_t port) {
     auto streams = makeStreamPair(host, connectPort > 0 && connectPort <= 65535
                                             ? static_cast<std::uint16_t>(connectPort)
                                             : 0);
-    auto receiver = [this](SocketStream& stream, std::uint64_t code) { streamHandleEvent(stream, code); };
+    // Holds nothing of this link: a call under way when the link goes still finishes.
+    auto receiver = [](SocketStream& stream, std::uint64_t code) { logStreamEvent(stream, code); };
     streams.input->setDelegate(receiver);
     streams.output->setDelegate(receiver);
     connectionSettingsWithIP(parts[1], static_cast<std::uint64_t>(connectPort));
@@ -74,13 +83,7 @@ bool TcpComm::initWithIPAddress(const std::string& host, std::uint64_t port) {
     return true;
 }
 
-void TcpComm::streamHandleEvent(SocketStream& stream, std::uint64_t eventCode) {
-    if (eventCode == kStreamEventOpenCompleted) {
-        log::line("Stream opened successfully.");
-    } else if (eventCode == kStreamEventErrorOccurred) {
-        log::line("Stream error occurred: " + stream.streamError().value_or("(null)"));
-    }
-}
+void TcpComm::streamHandleEvent(SocketStream& stream, std::uint64_t eventCode) { logStreamEvent(stream, eventCode); }
 
 void TcpComm::connectionSettingsWithIP(const std::string& host, std::uint64_t port) {
     std::lock_guard lock(mutex_);

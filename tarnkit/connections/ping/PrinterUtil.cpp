@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include "tarnkit/support/Log.h"
+#include "tarnkit/support/Threads.h"
 
 namespace tarnkit {
 namespace {
@@ -54,11 +55,7 @@ PrinterUtil::~PrinterUtil() {
     loop_->stop();
     // A completion handler holding the last reference destroys the object on the loop's thread,
     // which must not wait for itself: it leaves its handler and then ends, holding only its loop.
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
+    joinUnlessCurrent(thread_);
     // A client still reporting a batch of packets on the loop's thread (this object may be going
     // inside one of its calls) must not call it again.
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include "tarnkit/connections/usb/UsbSettings.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Log.h"
+#include "tarnkit/support/Threads.h"
 #include "tarnkit/support/Wait.h"
 
 using namespace std::chrono_literals;
@@ -95,7 +96,7 @@ UsbComm::~UsbComm() {
         threadStopping_ = true;
     }
     threadWake_.notify_all();
-    runLoopThread_.join();
+    joinUnlessCurrent(runLoopThread_);
 }
 
 std::string UsbComm::descriptorUseVendorId(const std::string& vendorId, const std::string& productId) {

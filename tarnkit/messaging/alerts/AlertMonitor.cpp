@@ -14,6 +14,7 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
+#include "tarnkit/support/Threads.h"
 
 namespace tarnkit {
 namespace {
@@ -192,11 +193,7 @@ void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal
     }
     if (thread_.joinable()) {
         // The previous listener has ended (it cleared threadAlive as its last step).
-        if (thread_.get_id() == std::this_thread::get_id()) {
-            thread_.detach();
-        } else {
-            thread_.join();
-        }
+        joinUnlessCurrent(thread_);
     }
     thread_ = std::thread(&AlertMonitor::listenerBody, core_);
     threadForgotten_ = false;
@@ -293,14 +290,9 @@ void AlertMonitor::endListening() {
         std::lock_guard threadLock(threadMutex_);
         listener = std::move(thread_);
     }
-    if (!listener.joinable()) return;
     // The last reference may go on the listener itself: it must not wait for itself. It only
     // touches the shared core from here on and ends at once.
-    if (listener.get_id() == std::this_thread::get_id()) {
-        listener.detach();
-    } else {
-        listener.join();
-    }
+    joinUnlessCurrent(listener);
 }
 
 void AlertMonitor::releaseManagedComm() {

@@ -1,7 +1,5 @@
 #include "tarnkit/messaging/management/MonitorTeardown.h"
 
-#include "tarnkit/messaging/transport/JsonCommController.h"
-
 namespace tarnkit {
 namespace {
 
@@ -23,8 +21,11 @@ bool transceiverStillNeeded(const std::shared_ptr<JsonComm>& comm, const std::sh
         holdsOthers(comm->msgListeners_Solicited(), own)) {
         return true;
     }
-    return managedDescriptor &&
-           JsonCommController::sharedInstance()->userCountForCommDescriptor(*managedDescriptor) > 1;
+    // A registry connection is left to the registry: the last user's release stops its
+    // transceiver, under the lock that a monitor joining the same connection takes. Checking
+    // the users here and stopping afterwards would let a monitor join in between and get a
+    // connection whose transceiver is stopped for good.
+    return managedDescriptor.has_value();
 }
 
 }  // namespace tarnkit

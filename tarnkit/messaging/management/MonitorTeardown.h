@@ -11,10 +11,10 @@
 
 namespace tarnkit {
 
-// Disconnects the monitor's own listener channel, then tells whether the transceiver must keep
-// running: another listener channel is still registered on the transport, or, for a registry
-// connection (`managedDescriptor` set, not given back yet), another user still holds it and the
-// last user's release will stop it.
+// Disconnects the monitor's own listener channel, then tells whether the monitor must leave the
+// transceiver running: another listener channel is still registered on the transport, or it is
+// a registry connection (`managedDescriptor` set, not given back yet), whose last user's release
+// stops it.
 bool transceiverStillNeeded(const std::shared_ptr<JsonComm>& comm, const std::shared_ptr<Conduit>& own,
                             const std::optional<std::string>& managedDescriptor);
 

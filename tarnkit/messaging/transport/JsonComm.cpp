@@ -1,4 +1,5 @@
 #include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/transport/JsonCommCore.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Numbers.h"
+#include "tarnkit/support/Threads.h"
 #include "tarnkit/support/Utf8.h"
 #include "tarnkit/support/Wait.h"
 
@@ -38,34 +40,37 @@ std::optional<std::string> decodeUtf8(const Bytes& bytes) {
 
 }  // namespace
 
-JsonComm::JsonComm(std::shared_ptr<IComm> comm, long commType)
+JsonComm::Core::Core(std::shared_ptr<IComm> comm, long commType)
     : _stopSignalSource(std::make_shared<StopSignal>()),
       commToPtr_(std::move(comm)),
       commType_(commType),
       msgOut_(std::make_shared<Conduit>()),
       solicitedUnsolicitedMsgEx_(100) {}
 
+JsonComm::JsonComm(std::shared_ptr<IComm> comm, long commType)
+    : core_(std::make_shared<Core>(std::move(comm), commType)) {}
+
 JsonComm::~JsonComm() {
-    disposeWithFlag(false);
+    core_->disposeWithFlag(false);
     stop();
     // A thread launched by jsonMsgTransceiverTask() alone, or whose flag was cleared by hand,
     // ends here too: it reads this transport until it has ended.
-    _stopSignalSource->cancel();
+    core_->_stopSignalSource->cancel();
     joinTransceiver();
 }
 
-std::shared_ptr<Conduit> JsonComm::getConduit() {
+std::shared_ptr<Conduit> JsonComm::Core::getConduit() {
     auto channel = msgOut();
     channel->reset();
     return channel;
 }
 
-std::shared_ptr<IComm> JsonComm::getPtrComm() const { return commToPtr(); }
+std::shared_ptr<IComm> JsonComm::Core::getPtrComm() const { return commToPtr(); }
 
-void JsonComm::setUsingDataPort(bool usingDataPort) { usingDataPort_.store(usingDataPort); }
-bool JsonComm::usingDataPort() const { return usingDataPort_.load(); }
+void JsonComm::Core::setUsingDataPort(bool usingDataPort) { usingDataPort_.store(usingDataPort); }
+bool JsonComm::Core::usingDataPort() const { return usingDataPort_.load(); }
 
-void JsonComm::queueAndWrite(const std::string& text) {
+void JsonComm::Core::queueAndWrite(const std::string& text) {
     auto out = msgOut();
     if (!out->isEmpty()) out->setEmpty();
     out->send(text);
@@ -94,7 +99,7 @@ std::string withoutContent(const std::string& text) {
 
 }  // namespace
 
-void JsonComm::send(const std::string& text) {
+void JsonComm::Core::send(const std::string& text) {
     std::lock_guard request(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
@@ -105,7 +110,7 @@ void JsonComm::send(const std::string& text) {
     queueAndWrite(text);
 }
 
-std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
+std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     std::lock_guard request(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
@@ -113,7 +118,7 @@ std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& t
     }
     openReplyRoute(text);
     struct CloseRoute {
-        JsonComm* comm;
+        Core* comm;
         ~CloseRoute() { comm->closeReplyRoute(); }
     } closeRoute{this};
     queueAndWrite(text);
@@ -145,13 +150,13 @@ std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& t
     return collectedText(received);
 }
 
-bool JsonComm::linkLost() const {
+bool JsonComm::Core::linkLost() const {
     if (linkEnded_.load()) return true;
     auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
     return tcp && tcp->linkLost();
 }
 
-bool JsonComm::nothingMoreToCome() {
+bool JsonComm::Core::nothingMoreToCome() {
     // The transceiver routes the link's last frames, then ends.
     if (transceiverReading_.load()) return false;
     auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
@@ -159,7 +164,7 @@ bool JsonComm::nothingMoreToCome() {
     return !in || !in->hasBytesAvailable();
 }
 
-void JsonComm::endOfLink() {
+void JsonComm::Core::endOfLink() {
     linkEnded_ = true;
     std::lock_guard lock(_listenerMutex);
     for (const ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
@@ -167,7 +172,7 @@ void JsonComm::endOfLink() {
     }
 }
 
-void JsonComm::collectPass(Bytes& received) {
+void JsonComm::Core::collectPass(Bytes& received) {
     if (takeRoutedReplies(received)) return;
     auto link = commToPtr();
     switch (commType()) {
@@ -206,7 +211,7 @@ void JsonComm::collectPass(Bytes& received) {
     }
 }
 
-std::optional<std::string> JsonComm::collectedText(Bytes& received) {
+std::optional<std::string> JsonComm::Core::collectedText(Bytes& received) {
     switch (commType()) {
         case CommType::TCP_COMM: {
             if (received.empty()) Debug::writeLine("No bytes available to read.");
@@ -227,33 +232,41 @@ std::optional<std::string> JsonComm::collectedText(Bytes& received) {
 }
 
 void JsonComm::start() {
-    std::lock_guard lock(threadMutex_);
-    if (threadRunning_.load()) return;
-    threadRunning_ = true;
-    launchTransceiverLocked();
-}
-
-void JsonComm::jsonMsgTransceiverTask() {
-    std::lock_guard lock(threadMutex_);
-    launchTransceiverLocked();
-}
-
-void JsonComm::launchTransceiverLocked() {
-    // One thread per transport: its stop signal is never renewed.
-    if (_asyncJsonMsgTransceiverThread.joinable()) return;
-    transceiverReading_ = true;
-    // The thread holds no reference to the transport: whoever drops the last one runs the
-    // destructor, which waits for the thread.
-    _asyncJsonMsgTransceiverThread = std::thread([this] { transceiverMain(); });
+    {
+        std::lock_guard lock(threadMutex_);
+        if (threadRunning_.load()) return;
+        threadRunning_ = true;
+        if (!launchTransceiverLocked()) return;
+    }
     Debug::writeLine("JsonMsgTransceiverTask: Started");
 }
 
+void JsonComm::jsonMsgTransceiverTask() {
+    {
+        std::lock_guard lock(threadMutex_);
+        if (!launchTransceiverLocked()) return;
+    }
+    Debug::writeLine("JsonMsgTransceiverTask: Started");
+}
+
+bool JsonComm::launchTransceiverLocked() {
+    // One thread per transport: its stop signal is never renewed.
+    if (_asyncJsonMsgTransceiverThread.joinable()) return false;
+    core_->transceiverReading_ = true;
+    // The thread holds the core, not the transport: whoever drops the last reference to the
+    // transport runs the destructor, which stops the thread and waits for it.
+    _asyncJsonMsgTransceiverThread = std::thread([core = core_] { core->transceiverMain(); });
+    return true;
+}
+
 void JsonComm::stop() {
-    std::lock_guard lock(threadMutex_);
-    if (!threadRunning_.load()) return;
-    _stopSignalSource->cancel();
-    joinTransceiverLocked();
-    threadRunning_ = false;
+    {
+        std::lock_guard lock(threadMutex_);
+        if (!threadRunning_.load()) return;
+        core_->_stopSignalSource->cancel();
+        joinTransceiverLocked();
+        threadRunning_ = false;
+    }
     Debug::writeLine("JsonMsgTransceiverTask: Stopped");
 }
 
@@ -263,23 +276,23 @@ void JsonComm::joinTransceiver() {
 }
 
 void JsonComm::joinTransceiverLocked() {
-    // The thread never runs the destructor or a disposal of its transport, so it never waits
-    // for itself here.
-    if (_asyncJsonMsgTransceiverThread.joinable()) _asyncJsonMsgTransceiverThread.join();
+    // On the thread itself (a log sink dropped the last reference) it runs on to its end over
+    // the core it holds.
+    joinUnlessCurrent(_asyncJsonMsgTransceiverThread);
 }
 
-void JsonComm::stopEx() {
+void JsonComm::Core::stopEx() {
     if (_stopSignalSource->isRunning()) _stopSignalSource->cancel();
 }
 
-void JsonComm::dispose() { disposeWithFlag(true); }
+void JsonComm::Core::dispose() { disposeWithFlag(true); }
 
-void JsonComm::disposeWithFlag(bool flag) {
+void JsonComm::Core::disposeWithFlag(bool flag) {
     if (disposed_.exchange(true)) return;
     if (flag && _stopSignalSource->isRunning()) _stopSignalSource->cancel();
 }
 
-void JsonComm::transceiverMain() {
+void JsonComm::Core::transceiverMain() {
     pthread_setname_np(pthread_self(), "tarnkit-rx");
     while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
         msgFrameSplitterAsync();
@@ -289,7 +302,7 @@ void JsonComm::transceiverMain() {
     Debug::writeLine("JsonMsgTransceiverTask: Stopped");
 }
 
-void JsonComm::msgFrameSplitterAsync() {
+void JsonComm::Core::msgFrameSplitterAsync() {
     Debug::writeLine("--------->>>> NEW MsgFrameSplitterAsync started <<<<<-----------");
     while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
         Bytes buffer;
@@ -298,7 +311,7 @@ void JsonComm::msgFrameSplitterAsync() {
     Debug::writeLine("--------->>>> MsgFrameSplitterAsync stopped <<<<<-----------");
 }
 
-void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
+void JsonComm::Core::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
                                       std::int32_t responseEndTimeout) {
     if (!knownKind(commType())) {
         Debug::writeLine("Unknown communication type");
@@ -327,94 +340,164 @@ void JsonComm::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartT
     cutAndRoute(*window.bytes);
 }
 
-std::shared_ptr<IComm> JsonComm::commToPtr() const {
+std::shared_ptr<IComm> JsonComm::Core::commToPtr() const {
     std::lock_guard lock(fieldMutex_);
     return commToPtr_;
 }
 
-void JsonComm::setCommToPtr(std::shared_ptr<IComm> comm) {
+void JsonComm::Core::setCommToPtr(std::shared_ptr<IComm> comm) {
     std::lock_guard lock(fieldMutex_);
     commToPtr_ = std::move(comm);
 }
 
-std::shared_ptr<Conduit> JsonComm::msgOut() const {
+std::shared_ptr<Conduit> JsonComm::Core::msgOut() const {
     std::lock_guard lock(fieldMutex_);
     return msgOut_;
 }
 
-void JsonComm::setMsgOut(std::shared_ptr<Conduit> channel) {
+void JsonComm::Core::setMsgOut(std::shared_ptr<Conduit> channel) {
     std::lock_guard lock(fieldMutex_);
     msgOut_ = std::move(channel);
 }
 
-std::shared_ptr<Conduit> JsonComm::MsgsFromPtr() const {
+std::shared_ptr<Conduit> JsonComm::Core::MsgsFromPtr() const {
     std::lock_guard lock(fieldMutex_);
     return MsgsFromPtr_;
 }
 
-void JsonComm::setMsgsFromPtr(std::shared_ptr<Conduit> channel) {
+void JsonComm::Core::setMsgsFromPtr(std::shared_ptr<Conduit> channel) {
     std::lock_guard lock(fieldMutex_);
     MsgsFromPtr_ = std::move(channel);
 }
 
-std::string JsonComm::solicitedUnsolicitedMsg() const {
+std::string JsonComm::Core::solicitedUnsolicitedMsg() const {
     std::lock_guard lock(fieldMutex_);
     return solicitedUnsolicitedMsg_;
 }
 
-void JsonComm::setSolicitedUnsolicitedMsg(std::string message) {
+void JsonComm::Core::setSolicitedUnsolicitedMsg(std::string message) {
     std::lock_guard lock(fieldMutex_);
     solicitedUnsolicitedMsg_ = std::move(message);
 }
 
-std::vector<std::string> JsonComm::solicitedUnsolicitedMsgEx() const {
+std::vector<std::string> JsonComm::Core::solicitedUnsolicitedMsgEx() const {
     std::lock_guard lock(fieldMutex_);
     return solicitedUnsolicitedMsgEx_;
 }
 
-void JsonComm::setSolicitedUnsolicitedMsgEx(std::vector<std::string> messages) {
+void JsonComm::Core::setSolicitedUnsolicitedMsgEx(std::vector<std::string> messages) {
     std::lock_guard lock(fieldMutex_);
     solicitedUnsolicitedMsgEx_ = std::move(messages);
 }
 
-JsonComm::ChannelList JsonComm::msgListeners_Solicited() const {
+JsonComm::ChannelList JsonComm::Core::msgListeners_Solicited() const {
     std::lock_guard lock(_listenerMutex);
     return msgListeners_Solicited_;
 }
 
-void JsonComm::setMsgListeners_Solicited(ChannelList channels) {
+void JsonComm::Core::setMsgListeners_Solicited(ChannelList channels) {
     std::lock_guard lock(_listenerMutex);
     msgListeners_Solicited_ = std::move(channels);
 }
 
-JsonComm::ChannelList JsonComm::msgListeners_Unsolicited() const {
+JsonComm::ChannelList JsonComm::Core::msgListeners_Unsolicited() const {
     std::lock_guard lock(_listenerMutex);
     return msgListeners_Unsolicited_;
 }
 
-void JsonComm::setMsgListeners_Unsolicited(ChannelList channels) {
+void JsonComm::Core::setMsgListeners_Unsolicited(ChannelList channels) {
     std::lock_guard lock(_listenerMutex);
     msgListeners_Unsolicited_ = std::move(channels);
 }
 
-JsonComm::ChannelList JsonComm::msgListeners_AllMsgs() const {
+JsonComm::ChannelList JsonComm::Core::msgListeners_AllMsgs() const {
     std::lock_guard lock(_listenerMutex);
     return msgListeners_AllMsgs_;
 }
 
-void JsonComm::setMsgListeners_AllMsgs(ChannelList channels) {
+void JsonComm::Core::setMsgListeners_AllMsgs(ChannelList channels) {
     std::lock_guard lock(_listenerMutex);
     msgListeners_AllMsgs_ = std::move(channels);
 }
 
-JsonComm::ChannelTable JsonComm::solicitedListenerTable() const {
+JsonComm::ChannelTable JsonComm::Core::solicitedListenerTable() const {
     std::lock_guard lock(_listenerMutex);
     return solicitedListenerTable_;
 }
 
-void JsonComm::setSolicitedListenerTable(ChannelTable table) {
+void JsonComm::Core::setSolicitedListenerTable(ChannelTable table) {
     std::lock_guard lock(_listenerMutex);
     solicitedListenerTable_ = std::move(table);
 }
+
+// --- The transport's operations, done by its core --------------------------------------------
+
+std::shared_ptr<Conduit> JsonComm::getConduit() { return core_->getConduit(); }
+std::shared_ptr<IComm> JsonComm::getPtrComm() const { return core_->getPtrComm(); }
+void JsonComm::setUsingDataPort(bool usingDataPort) { core_->setUsingDataPort(usingDataPort); }
+bool JsonComm::usingDataPort() const { return core_->usingDataPort(); }
+void JsonComm::send(const std::string& text) { core_->send(text); }
+std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
+    return core_->sendAndWaitForResponse(text, timeout);
+}
+void JsonComm::stopEx() { core_->stopEx(); }
+void JsonComm::dispose() { core_->dispose(); }
+void JsonComm::disposeWithFlag(bool flag) { core_->disposeWithFlag(flag); }
+std::shared_ptr<Conduit> JsonComm::listenerChannelGetNewWithCapacity(
+    long capacity, long channelType, const std::optional<std::string>& solicitedMsgId) {
+    return core_->listenerChannelGetNewWithCapacity(capacity, channelType, solicitedMsgId);
+}
+void JsonComm::listenerChannelReconnect(std::shared_ptr<Conduit> channel, long channelType,
+                                        const std::optional<std::string>& solicitedMsgId) {
+    core_->listenerChannelReconnect(std::move(channel), channelType, solicitedMsgId);
+}
+void JsonComm::listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel) {
+    core_->listenerChannelDisconnect(channel);
+}
+void JsonComm::listenerChannelDisconnectPermanently(const std::shared_ptr<Conduit>& channel) {
+    core_->listenerChannelDisconnectPermanently(channel);
+}
+bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channelType,
+                                  const std::optional<std::string>& solicitedMsgId) {
+    return core_->addListenerChannel(std::move(channel), channelType, solicitedMsgId);
+}
+std::optional<JsonComm::ChannelList> JsonComm::listWithChannel(const std::shared_ptr<Conduit>& channel) const {
+    return core_->listWithChannel(channel);
+}
+std::string JsonComm::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const {
+    return core_->solicitedChnlKey(channel);
+}
+std::string JsonComm::getMsgFrame(std::string& buffer) { return core_->getMsgFrame(buffer); }
+std::vector<std::string> JsonComm::splitJsonMessages(const std::string& text) const {
+    return core_->splitJsonMessages(text);
+}
+bool JsonComm::linkLost() const { return core_->linkLost(); }
+bool JsonComm::disposed() const { return core_->disposed(); }
+std::shared_ptr<IComm> JsonComm::commToPtr() const { return core_->commToPtr(); }
+void JsonComm::setCommToPtr(std::shared_ptr<IComm> comm) { core_->setCommToPtr(std::move(comm)); }
+long JsonComm::commType() const { return core_->commType(); }
+void JsonComm::setCommType(long commType) { core_->setCommType(commType); }
+std::shared_ptr<Conduit> JsonComm::msgOut() const { return core_->msgOut(); }
+void JsonComm::setMsgOut(std::shared_ptr<Conduit> channel) { core_->setMsgOut(std::move(channel)); }
+std::shared_ptr<Conduit> JsonComm::MsgsFromPtr() const { return core_->MsgsFromPtr(); }
+void JsonComm::setMsgsFromPtr(std::shared_ptr<Conduit> channel) { core_->setMsgsFromPtr(std::move(channel)); }
+std::string JsonComm::solicitedUnsolicitedMsg() const { return core_->solicitedUnsolicitedMsg(); }
+void JsonComm::setSolicitedUnsolicitedMsg(std::string message) { core_->setSolicitedUnsolicitedMsg(std::move(message)); }
+long JsonComm::iMsgCount() const { return core_->iMsgCount(); }
+void JsonComm::setIMsgCount(long count) { core_->setIMsgCount(count); }
+std::vector<std::string> JsonComm::solicitedUnsolicitedMsgEx() const { return core_->solicitedUnsolicitedMsgEx(); }
+void JsonComm::setSolicitedUnsolicitedMsgEx(std::vector<std::string> messages) {
+    core_->setSolicitedUnsolicitedMsgEx(std::move(messages));
+}
+JsonComm::ChannelList JsonComm::msgListeners_Solicited() const { return core_->msgListeners_Solicited(); }
+void JsonComm::setMsgListeners_Solicited(ChannelList channels) { core_->setMsgListeners_Solicited(std::move(channels)); }
+JsonComm::ChannelList JsonComm::msgListeners_Unsolicited() const { return core_->msgListeners_Unsolicited(); }
+void JsonComm::setMsgListeners_Unsolicited(ChannelList channels) {
+    core_->setMsgListeners_Unsolicited(std::move(channels));
+}
+JsonComm::ChannelList JsonComm::msgListeners_AllMsgs() const { return core_->msgListeners_AllMsgs(); }
+void JsonComm::setMsgListeners_AllMsgs(ChannelList channels) { core_->setMsgListeners_AllMsgs(std::move(channels)); }
+JsonComm::ChannelTable JsonComm::solicitedListenerTable() const { return core_->solicitedListenerTable(); }
+void JsonComm::setSolicitedListenerTable(ChannelTable table) { core_->setSolicitedListenerTable(std::move(table)); }
 
 }  // namespace tarnkit

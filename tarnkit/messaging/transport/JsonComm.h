@@ -3,7 +3,9 @@
 // that reads the link in windows for listener channels.
 //
 // A JsonComm never opens or closes its link; whoever created the link owns it. Its transceiver
-// thread ends with it: destroying the transport stops the thread and waits for it.
+// thread ends with it: destroying the transport stops the thread and waits for it, except on
+// that thread itself (a log sink dropped the last reference), which then ends without being
+// waited for.
 // Requests on one transport are serialised: each writes its own text exactly once and collects
 // for its whole timeout (at least 0.5 s) everything that arrives on the link.
 
@@ -20,7 +22,6 @@
 
 #include "tarnkit/connections/link/IComm.h"
 #include "tarnkit/messaging/core/Conduit.h"
-#include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/messaging/core/StopSignal.h"
 #include "tarnkit/support/Bytes.h"
 
@@ -39,7 +40,8 @@ public:
     // and its kind: CommType::USB_COMM, BT_COMM or TCP_COMM.
     JsonComm(std::shared_ptr<IComm> comm, long commType);
     // Marks the transport disposed (without cancelling the thread's signal), then stops the
-    // transceiver thread and waits until it has ended.
+    // transceiver thread and waits until it has ended; run on that thread itself, it does not
+    // wait, and the thread ends on its own.
     ~JsonComm();
     JsonComm(const JsonComm&) = delete;
     JsonComm& operator=(const JsonComm&) = delete;
@@ -107,13 +109,13 @@ public:
     // nothing more will come.
     bool linkLost() const;
 
-    bool disposed() const { return disposed_.load(); }
+    bool disposed() const;
     bool m_ThIsRunning() const { return threadRunning_.load(); }
     void setM_ThIsRunning(bool running) { threadRunning_.store(running); }
     std::shared_ptr<IComm> commToPtr() const;
     void setCommToPtr(std::shared_ptr<IComm> comm);
-    long commType() const { return commType_.load(); }
-    void setCommType(long commType) { commType_.store(commType); }
+    long commType() const;
+    void setCommType(long commType);
     std::shared_ptr<Conduit> msgOut() const;
     void setMsgOut(std::shared_ptr<Conduit> channel);
     std::shared_ptr<Conduit> MsgsFromPtr() const;
@@ -121,8 +123,8 @@ public:
     // The last-message mailbox.
     std::string solicitedUnsolicitedMsg() const;
     void setSolicitedUnsolicitedMsg(std::string message);
-    long iMsgCount() const { return iMsgCount_.load(); }
-    void setIMsgCount(long count) { iMsgCount_.store(count); }
+    long iMsgCount() const;
+    void setIMsgCount(long count);
     std::vector<std::string> solicitedUnsolicitedMsgEx() const;
     void setSolicitedUnsolicitedMsgEx(std::vector<std::string> messages);
     ChannelList msgListeners_Solicited() const;
@@ -135,73 +137,17 @@ public:
     void setSolicitedListenerTable(ChannelTable table);
 
 private:
-    // Empties msgOut, queues the text and writes every text msgOut then holds.
-    void queueAndWrite(const std::string& text);
-    // One poll pass of a request: takes what the link has delivered into the kind's buffer.
-    void collectPass(Bytes& received);
-    std::optional<std::string> collectedText(Bytes& received);
+    struct Core;
+
     // Launches the transceiver thread unless it has been launched before (threadMutex_ held).
-    void launchTransceiverLocked();
+    // Returns false when it had been launched already.
+    bool launchTransceiverLocked();
     void joinTransceiverLocked();
-    // Body of the transceiver thread.
-    void transceiverMain();
-    void msgFrameSplitterAsync();
-    void sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
-                                std::int32_t responseEndTimeout);
-    // Pauses for d unless the stop signal is cancelled meanwhile.
-    void pauseUnlessStopped(std::chrono::milliseconds d);
-    // The link has ended and its last bytes are read: marks the transport lost and completes
-    // every listener channel.
-    void endOfLink();
-    // During a request on a lost link: true once nothing more can arrive for it.
-    bool nothingMoreToCome();
-    // Cuts the frames a window completes and routes each of them.
-    void cutAndRoute(const Bytes& window);
-    void routeFrame(const std::string& frame);
-    // The first list holding the channel, or null; the listener lock must be held.
-    const ChannelList* listHolding(const std::shared_ptr<Conduit>& channel) const;
 
-    // While the transceiver reads the link, a request takes its reply from the frames it cuts:
-    // frames addressed to the request's "From", and frames without addressee that are not
-    // alerts. Opened before the request is written, closed when it returns.
-    void openReplyRoute(const std::string& request);
-    void closeReplyRoute();
-    // Gives the request what was routed to it; false when the request must read the link itself.
-    bool takeRoutedReplies(Bytes& received);
-    // Hands the frame to an open reply route; true when it was addressed to it.
-    bool offerToReplyRoute(const std::string& frame, const std::string& addressee);
-
-    std::atomic<bool> disposed_{false};
-    // The listener lock: the three lists, the solicited table and the mailbox writes.
-    mutable std::mutex _listenerMutex;
-    ChannelList msgListeners_Solicited_;
-    std::shared_ptr<StopSignal> _stopSignalSource;
-    std::thread _asyncJsonMsgTransceiverThread;
-    ChannelList msgListeners_AllMsgs_;
-    ChannelList msgListeners_Unsolicited_;
-    // Receive buffer of the frame reader (used by the transceiver thread only).
-    FrameCutter _jsonReceived;
-    // True while the transceiver thread's body runs.
-    std::atomic<bool> transceiverReading_{false};
-    // Set once the link's end has been read (see linkLost()).
-    std::atomic<bool> linkEnded_{false};
-    // The reply route of the request in progress (requests are serialised).
-    std::mutex replyRouteMutex_;
-    std::shared_ptr<Conduit> replyRoute_;
-    std::string replyRouteId_;
+    // Everything the transceiver thread touches; the thread holds it too.
+    std::shared_ptr<Core> core_;
     std::atomic<bool> threadRunning_{false};
-    std::atomic<bool> usingDataPort_{false};
-    mutable std::mutex fieldMutex_;  // guards the shared references and texts below
-    std::shared_ptr<IComm> commToPtr_;
-    std::atomic<long> commType_;
-    ChannelTable solicitedListenerTable_;
-    std::shared_ptr<Conduit> msgOut_;
-    std::shared_ptr<Conduit> MsgsFromPtr_;
-    std::string solicitedUnsolicitedMsg_;
-    std::atomic<long> iMsgCount_{0};
-    std::vector<std::string> solicitedUnsolicitedMsgEx_;
-    // Serialises requests: one exchange on the link at a time.
-    std::mutex requestMutex_;
+    std::thread _asyncJsonMsgTransceiverThread;
     // Serialises start and stop.
     std::mutex threadMutex_;
 };

@@ -5,6 +5,7 @@
 
 #include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
+#include "tarnkit/messaging/transport/JsonCommCore.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
@@ -35,19 +36,19 @@ bool isAlert(const std::string& frame) {
 
 }  // namespace
 
-std::shared_ptr<Conduit> JsonComm::listenerChannelGetNewWithCapacity(
+std::shared_ptr<Conduit> JsonComm::Core::listenerChannelGetNewWithCapacity(
     long /*capacity*/, long channelType, const std::optional<std::string>& solicitedMsgId) {
     auto channel = std::make_shared<Conduit>();
     addListenerChannel(channel, channelType, solicitedMsgId);
     return channel;
 }
 
-void JsonComm::listenerChannelReconnect(std::shared_ptr<Conduit> channel, long channelType,
+void JsonComm::Core::listenerChannelReconnect(std::shared_ptr<Conduit> channel, long channelType,
                                         const std::optional<std::string>& solicitedMsgId) {
     addListenerChannel(std::move(channel), channelType, solicitedMsgId);
 }
 
-bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channelType,
+bool JsonComm::Core::addListenerChannel(std::shared_ptr<Conduit> channel, long channelType,
                                   const std::optional<std::string>& solicitedMsgId) {
     const std::string id = solicitedMsgId.value_or("");
     switch (channelType) {
@@ -90,14 +91,14 @@ bool JsonComm::addListenerChannel(std::shared_ptr<Conduit> channel, long channel
     return true;
 }
 
-const JsonComm::ChannelList* JsonComm::listHolding(const std::shared_ptr<Conduit>& channel) const {
+const JsonComm::ChannelList* JsonComm::Core::listHolding(const std::shared_ptr<Conduit>& channel) const {
     for (const ChannelList* list : {&msgListeners_Solicited_, &msgListeners_Unsolicited_, &msgListeners_AllMsgs_}) {
         if (std::find(list->begin(), list->end(), channel) != list->end()) return list;
     }
     return nullptr;
 }
 
-std::optional<JsonComm::ChannelList> JsonComm::listWithChannel(
+std::optional<JsonComm::ChannelList> JsonComm::Core::listWithChannel(
     const std::shared_ptr<Conduit>& channel) const {
     std::lock_guard lock(_listenerMutex);
     const ChannelList* list = listHolding(channel);
@@ -105,7 +106,7 @@ std::optional<JsonComm::ChannelList> JsonComm::listWithChannel(
     return *list;
 }
 
-std::string JsonComm::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const {
+std::string JsonComm::Core::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const {
     std::lock_guard lock(_listenerMutex);
     for (const auto& [id, registered] : solicitedListenerTable_) {
         if (registered == channel) return id;
@@ -113,40 +114,44 @@ std::string JsonComm::solicitedChnlKey(const std::shared_ptr<Conduit>& channel) 
     return "";
 }
 
-void JsonComm::listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel) {
-    std::lock_guard lock(_listenerMutex);
-    const ChannelList* found = listHolding(channel);
-    if (!found) return;
-    ChannelList* list = found == &msgListeners_Solicited_     ? &msgListeners_Solicited_
-                        : found == &msgListeners_Unsolicited_ ? &msgListeners_Unsolicited_
-                                                              : &msgListeners_AllMsgs_;
-    if (list == &msgListeners_Solicited_) {
-        Debug::writeLine("Removing Solicited Msg Chnl");
-        for (auto it = solicitedListenerTable_.begin(); it != solicitedListenerTable_.end(); ++it) {
-            if (it->second == channel) {
-                Debug::writeLine("Removing Solicited Msg Chnl associated with key '" + it->first + "'");
-                solicitedListenerTable_.erase(it);
-                break;
+void JsonComm::Core::listenerChannelDisconnect(const std::shared_ptr<Conduit>& channel) {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(_listenerMutex);
+        const ChannelList* found = listHolding(channel);
+        if (!found) return;
+        ChannelList* list = found == &msgListeners_Solicited_     ? &msgListeners_Solicited_
+                            : found == &msgListeners_Unsolicited_ ? &msgListeners_Unsolicited_
+                                                                  : &msgListeners_AllMsgs_;
+        if (list == &msgListeners_Solicited_) {
+            lines.emplace_back("Removing Solicited Msg Chnl");
+            for (auto it = solicitedListenerTable_.begin(); it != solicitedListenerTable_.end(); ++it) {
+                if (it->second == channel) {
+                    lines.push_back("Removing Solicited Msg Chnl associated with key '" + it->first + "'");
+                    solicitedListenerTable_.erase(it);
+                    break;
+                }
             }
         }
+        list->erase(std::remove(list->begin(), list->end(), channel), list->end());
     }
-    list->erase(std::remove(list->begin(), list->end(), channel), list->end());
+    for (const auto& line : lines) Debug::writeLine(line);
 }
 
-void JsonComm::listenerChannelDisconnectPermanently(const std::shared_ptr<Conduit>& channel) {
+void JsonComm::Core::listenerChannelDisconnectPermanently(const std::shared_ptr<Conduit>& channel) {
     listenerChannelDisconnect(channel);
     std::lock_guard lock(_listenerMutex);
     if (channel) channel->complete();
 }
 
-std::string JsonComm::getMsgFrame(std::string& buffer) {
+std::string JsonComm::Core::getMsgFrame(std::string& buffer) {
     std::vector<std::string> notices;
     std::string frame = takeFirstFrame(buffer, &notices);
     for (const auto& notice : notices) Debug::writeLine(notice);
     return frame;
 }
 
-std::vector<std::string> JsonComm::splitJsonMessages(const std::string& text) const {
+std::vector<std::string> JsonComm::Core::splitJsonMessages(const std::string& text) const {
     // White space as the C locale knows it: space, \t, \n, \v, \f, \r.
     auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::vector<std::string> pieces;
@@ -167,18 +172,18 @@ std::vector<std::string> JsonComm::splitJsonMessages(const std::string& text) co
     return pieces;
 }
 
-void JsonComm::pauseUnlessStopped(std::chrono::milliseconds d) {
+void JsonComm::Core::pauseUnlessStopped(std::chrono::milliseconds d) {
     pauseOrWake(d, _stopSignalSource->wakeHandle());
 }
 
-void JsonComm::cutAndRoute(const Bytes& window) {
+void JsonComm::Core::cutAndRoute(const Bytes& window) {
     FrameCut cut = _jsonReceived.feed(
         std::string_view(reinterpret_cast<const char*>(window.data()), window.size()));
     for (const auto& notice : cut.notices) Debug::writeLine(notice);
     for (const auto& frame : cut.frames) routeFrame(frame);
 }
 
-void JsonComm::routeFrame(const std::string& frame) {
+void JsonComm::Core::routeFrame(const std::string& frame) {
     {
         std::lock_guard lock(_listenerMutex);
         for (const auto& channel : msgListeners_AllMsgs_) channel->send(frame);
@@ -186,17 +191,24 @@ void JsonComm::routeFrame(const std::string& frame) {
     const std::string addressee = KeyScanner::getMessageIdFromJson(frame);
     const bool forRequest = offerToReplyRoute(frame, addressee);
 
-    std::lock_guard lock(_listenerMutex);
     if (!addressee.empty()) {
-        auto it = solicitedListenerTable_.find(addressee);
-        if (it != solicitedListenerTable_.end()) {
-            it->second->send(frame);
-        } else if (!forRequest) {
+        bool delivered = false;
+        {
+            std::lock_guard lock(_listenerMutex);
+            auto it = solicitedListenerTable_.find(addressee);
+            if (it != solicitedListenerTable_.end()) {
+                it->second->send(frame);
+                delivered = true;
+            }
+        }
+        // Written under no lock of the transport: the log's sink may call into it.
+        if (!delivered && !forRequest) {
             Debug::writeLine("Discarding msg. No solicited Msgs listener for id: '" + addressee +
                              "' msg: '" + frame + "'");
         }
         return;
     }
+    std::lock_guard lock(_listenerMutex);
     if (msgListeners_Unsolicited_.empty()) return;
     // Each listener takes the frame from its own channel, so nothing waits here for the mailbox
     // to be read: a pause per listener would hold back every later frame, replies included.
@@ -208,7 +220,7 @@ void JsonComm::routeFrame(const std::string& frame) {
     if (auto extra = MsgsFromPtr()) extra->send(frame);
 }
 
-void JsonComm::openReplyRoute(const std::string& request) {
+void JsonComm::Core::openReplyRoute(const std::string& request) {
     if (!transceiverReading_.load() || _stopSignalSource->isCancellationRequested()) return;
     std::string sender = requestSender(request);
     std::lock_guard lock(replyRouteMutex_);
@@ -216,13 +228,13 @@ void JsonComm::openReplyRoute(const std::string& request) {
     replyRouteId_ = std::move(sender);
 }
 
-void JsonComm::closeReplyRoute() {
+void JsonComm::Core::closeReplyRoute() {
     std::lock_guard lock(replyRouteMutex_);
     replyRoute_.reset();
     replyRouteId_.clear();
 }
 
-bool JsonComm::takeRoutedReplies(Bytes& received) {
+bool JsonComm::Core::takeRoutedReplies(Bytes& received) {
     std::shared_ptr<Conduit> route;
     {
         std::lock_guard lock(replyRouteMutex_);
@@ -235,7 +247,7 @@ bool JsonComm::takeRoutedReplies(Bytes& received) {
     return transceiverReading_.load();
 }
 
-bool JsonComm::offerToReplyRoute(const std::string& frame, const std::string& addressee) {
+bool JsonComm::Core::offerToReplyRoute(const std::string& frame, const std::string& addressee) {
     std::lock_guard lock(replyRouteMutex_);
     if (!replyRoute_) return false;
     if (!addressee.empty()) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -48,8 +49,18 @@ int main(int argc, char** argv) {
     // Registered before the library makes anything of its own, so it runs after everything that
     // exit destroys: the threads still running meanwhile meet whatever has gone.
     std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
-    // The library's lines stay off standard error, which is for faults only.
-    tarnkit::log::setSink([](std::string_view) {});
+    // The library's lines stay off standard error, which is for faults only. They go to a buffer
+    // on the heap that only the sink holds, so a sink destroyed while threads still write shows
+    // as a use after free under AddressSanitizer.
+    struct Lines {
+        std::mutex mutex;
+        std::string text;
+    };
+    tarnkit::log::setSink([lines = std::make_shared<Lines>()](std::string_view line) {
+        std::lock_guard lock(lines->mutex);
+        if (lines->text.size() > 65536) lines->text.clear();
+        lines->text.append(line).push_back('\n');
+    });
     // Requests wait out a tenth of their windows.
     tarnkit::Clock::setCurrent(std::make_shared<tarnkit::ScaledClock>(10.0));
 
