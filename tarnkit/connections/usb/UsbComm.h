@@ -48,7 +48,7 @@ public:
     // Vendor and product identifiers as decimal texts. The backend defaults to libusb.
     UsbComm(const std::string& vendorId, const std::string& productId,
             std::shared_ptr<UsbBackend> backend = libusbBackend());
-    // Stops the read loop and the link's thread, and waits for them.
+    // Stops the read loop and the link's thread, and waits for them unless it runs on that thread.
     ~UsbComm() override;
 
     static std::string descriptorUseVendorId(const std::string& vendorId, const std::string& productId);
