@@ -85,17 +85,17 @@ UsbComm::UsbComm(const std::string& vendorId, const std::string& productId,
     setIsConnected(false);
     startUsbMonitoring();
     descriptor_ = descriptorValidate(descriptorUseVendorId(vendorId, productId));
-    runLoopThread_ = std::thread([this] { runLoopThreadEntry(); });
+    runLoopThread_ = std::thread([loop = runLoop_] { runLoopThreadEntry(*loop); });
 }
 
 UsbComm::~UsbComm() {
     gNotifyPort_.reset();
-    shouldStopReadLoop_.store(true);
+    runLoop_->shouldStopReadLoop.store(true);
     {
-        std::lock_guard lock(threadMutex_);
-        threadStopping_ = true;
+        std::lock_guard lock(runLoop_->mutex);
+        runLoop_->stopping = true;
     }
-    threadWake_.notify_all();
+    runLoop_->wake.notify_all();
     joinUnlessCurrent(runLoopThread_);
 }
 
@@ -222,14 +222,14 @@ void UsbComm::close() {
 
 // --- The link's thread and the read loop -------------------------------------------------------
 
-void UsbComm::runLoopThreadEntry() {
+void UsbComm::runLoopThreadEntry(RunLoop& loop) {
     pthread_setname_np(pthread_self(), "tarnkit-usb");
-    std::unique_lock lock(threadMutex_);
+    std::unique_lock lock(loop.mutex);
     for (;;) {
-        threadWake_.wait(lock, [this] { return threadStopping_ || !threadWork_.empty(); });
-        if (threadStopping_) return;
-        auto work = std::move(threadWork_.front());
-        threadWork_.pop_front();
+        loop.wake.wait(lock, [&] { return loop.stopping || !loop.work.empty(); });
+        if (loop.stopping) return;
+        auto work = std::move(loop.work.front());
+        loop.work.pop_front();
         lock.unlock();
         work();
         lock.lock();
@@ -238,40 +238,44 @@ void UsbComm::runLoopThreadEntry() {
 
 void UsbComm::performOnLinkThread(std::function<void()> work) {
     {
-        std::lock_guard lock(threadMutex_);
-        threadWork_.push_back(std::move(work));
+        std::lock_guard lock(runLoop_->mutex);
+        runLoop_->work.push_back(std::move(work));
     }
-    threadWake_.notify_all();
+    runLoop_->wake.notify_all();
 }
 
 void UsbComm::asyncListenRead() {
     bool stopped = true;
-    if (shouldStopReadLoop_.compare_exchange_strong(stopped, false)) {
+    if (runLoop_->shouldStopReadLoop.compare_exchange_strong(stopped, false)) {
         performOnLinkThread([this] { readFromUsbInternal(); });
     }
 }
 
-void UsbComm::stopListenRead() { shouldStopReadLoop_.store(true); }
+void UsbComm::stopListenRead() { runLoop_->shouldStopReadLoop.store(true); }
 
 void UsbComm::readFromUsbInternal() {
-    while (!shouldStopReadLoop_.load()) {
+    // The link may go during a pass (its last owner dropped in a log sink on this thread); the
+    // destructor stops the loop, which then ends touching nothing but what it holds.
+    const auto loop = runLoop_;
+    auto& buffer = loop->rBuffer;
+    while (!loop->shouldStopReadLoop.load()) {
         auto record = matchedInterfaces();
         auto interface = record->interface();
         std::uint32_t size = 0;
         int result = kNoInterface;
         if (interface) {
-            size = static_cast<std::uint32_t>(rBuffer_.size());
-            result = interface->readPipeTimeout(kReadPipe, rBuffer_.data(), size, kLoopReadTimeoutMs,
+            size = static_cast<std::uint32_t>(buffer.size());
+            result = interface->readPipeTimeout(kReadPipe, buffer.data(), size, kLoopReadTimeoutMs,
                                                 kLoopReadTimeoutMs);
         }
         if (size > 0) {
             // Bytes of a read that failed or timed out part-way are kept too (and set the flag).
-            record->appendReceivedData(rBuffer_.data(), size);
+            record->appendReceivedData(buffer.data(), size);
         } else if (result != 0) {
             log::line("read failed.");
             record->setBytesAvailable(false);
         } else {
-            record->appendReceivedData(rBuffer_.data(), 0);
+            record->appendReceivedData(buffer.data(), 0);
         }
         // Also after a failure, so a read that fails at once does not spin.
         pauseFor(kReadPassPause);
@@ -308,7 +312,7 @@ void UsbComm::waitForData(std::int64_t timeoutMs, const std::shared_ptr<UsbInter
     auto start = clockNow();
     for (;;) {
         bool available = interface->bytesAvailable();
-        bool looping = !shouldStopReadLoop_.load();
+        bool looping = !runLoop_->shouldStopReadLoop.load();
         if (available != looping) return;
         pauseFor(10ms);
         if (clockNow() - start > std::chrono::milliseconds(timeoutMs)) {

@@ -48,7 +48,7 @@ public:
     // Vendor and product identifiers as decimal texts. The backend defaults to libusb.
     UsbComm(const std::string& vendorId, const std::string& productId,
             std::shared_ptr<UsbBackend> backend = libusbBackend());
-    // Stops the read loop and the link's thread, and waits for them.
+    // Stops the read loop and the link's thread, and waits for them unless it runs on that thread.
     ~UsbComm() override;
 
     static std::string descriptorUseVendorId(const std::string& vendorId, const std::string& productId);
@@ -82,8 +82,8 @@ public:
                                                  double responseStartTimeOut, double responseEndTimeOut,
                                                  const std::optional<std::string>& completionToken) override;
 
-    bool shouldStopReadLoop() const { return shouldStopReadLoop_.load(); }
-    void setShouldStopReadLoop(bool value) { shouldStopReadLoop_.store(value); }
+    bool shouldStopReadLoop() const { return runLoop_->shouldStopReadLoop.load(); }
+    void setShouldStopReadLoop(bool value) { runLoop_->shouldStopReadLoop.store(value); }
     std::vector<std::shared_ptr<UsbInterfaceInfo>> discoveredInterfaces() const;
     void setDiscoveredInterfaces(std::vector<std::shared_ptr<UsbInterfaceInfo>> value);
     std::map<std::string, std::shared_ptr<UsbInterfaceInfo>> deviceList() const;
@@ -97,8 +97,19 @@ public:
     std::int32_t kr() const { return kr_.load(); }
 
 private:
+    // What the link's thread works on, shared with it: a link whose last owner goes on that
+    // thread (in a log sink) is destroyed while the thread runs on over this to its end.
+    struct RunLoop {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> work;
+        bool stopping = false;
+        std::atomic<bool> shouldStopReadLoop{true};
+        std::array<std::uint8_t, kStagingBufferSize> rBuffer{};
+    };
+
     // Body of the link's thread: runs the work handed to it until the link goes.
-    void runLoopThreadEntry();
+    static void runLoopThreadEntry(RunLoop& loop);
     void performOnLinkThread(std::function<void()> work);
     // Sends the data in chunks through the staging buffer; the chunk size is P.
     void sendChunks(const Bytes& data, const std::shared_ptr<UsbInterface>& interface, std::int32_t P,
@@ -108,7 +119,6 @@ private:
     std::shared_ptr<UsbBackend> backend_;
     std::unique_ptr<UsbWatch> gNotifyPort_;
     std::array<std::uint8_t, kStagingBufferSize> gBuffer_{};
-    std::array<std::uint8_t, kStagingBufferSize> rBuffer_{};
     std::atomic<std::int32_t> kr_{0};
     std::optional<Bytes> dataToWrite_;
     std::int64_t totalBatches_ = 0;
@@ -116,7 +126,6 @@ private:
     std::optional<std::string> vId_;
     std::optional<std::string> pId_;
     UsbDescriptorRecord descriptor_;
-    std::atomic<bool> shouldStopReadLoop_{true};
 
     mutable std::mutex listsMutex_;
     std::vector<std::shared_ptr<UsbInterfaceInfo>> discoveredInterfaces_;
@@ -127,10 +136,7 @@ private:
     // Serialises the writers of the staging buffer.
     std::mutex writeMutex_;
 
-    std::mutex threadMutex_;
-    std::condition_variable threadWake_;
-    std::deque<std::function<void()>> threadWork_;
-    bool threadStopping_ = false;
+    std::shared_ptr<RunLoop> runLoop_ = std::make_shared<RunLoop>();
     std::thread runLoopThread_;
 };
 

@@ -17,6 +17,7 @@
 
 #include "tarnkit/connections/bluetooth/BtComm.h"
 #include "tarnkit/connections/link/TcpComm.h"
+#include "tarnkit/connections/usb/UsbComm.h"
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tarnkit/messaging/management/JsonMessenger.h"
 #include "tarnkit/messaging/management/RfidMonitor.h"
@@ -26,6 +27,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/btusb/FakeBtBackend.h"
+#include "tests/support/btusb/FakeUsbBackend.h"
 #include "tests/support/simulator/AlertSchedule.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 #include "tests/support/simulator/ReportAlerts.h"
@@ -337,6 +339,14 @@ TEST_F(ThreadLifetime, AnObjectDroppedOnItsOwnThreadEndsThatThread) {
              auto bt = std::make_shared<BackendLoggingItsQuery>();
              bt->records = {{1, "Serial Port"}};
              return std::make_shared<BtComm>("00:11:22:AA:BB:CC", bt);
+         }},
+        // Not opened: every pass of the read loop reports a failed read. A block of its own (the
+        // weak reference below would keep make_shared's), so a touch after the destructor shows.
+        {"USB link, in its read loop", "tarnkit-usb",
+         [] {
+             std::shared_ptr<UsbComm> usb(new UsbComm("4660", "5", std::make_shared<test::FakeUsbBackend>()));
+             usb->asyncListenRead();
+             return usb;
          }},
     };
     for (const auto& [label, thread, make] : cases) {
