@@ -39,7 +39,7 @@ void raiseEmpty(const Call& c) {
 
 Ref init(const Call& c) {
     PyObject* self = c[0];
-    Ref list = Ref::steal(PyList_New(0));
+    Ref list = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
     pyrt::setAttr(self, "data_queue", list.get());
     Ref threading = c.global("threading");
     Ref condition = pyrt::callMethod(threading.get(), "Condition");
@@ -97,7 +97,7 @@ Ref front(const Call& c) {
     PyObject* self = c[0];
     return guarded(self, [&] {
         if (!queueHoldsItems(self)) raiseEmpty(c);
-        return Ref::steal(PyObject_GetItem(attr(self, "data_queue").get(), pyrt::integer(0).get()));
+        return pyrt::getItem(attr(self, "data_queue").get(), pyrt::integer(0).get());
     });
 }
 
@@ -153,10 +153,10 @@ Ref getAt(const Call& c) {
     return guarded(self, [&] {
         Ref queue = attr(self, "data_queue");
         Ref size = pyrt::integer(pyrt::length(queue.get()));
-        if (pyrt::check(PyObject_RichCompareBool(index, size.get(), Py_GE))) {
+        if (pyrt::compare(index, size.get(), Py_GE)) {
             pyrt::fail(PyExc_IndexError, "Index out of range");
         }
-        return Ref::steal(PyObject_GetItem(queue.get(), index));
+        return pyrt::getItem(queue.get(), index);
     });
 }
 

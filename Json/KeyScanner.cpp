@@ -16,7 +16,7 @@ namespace {
 bool parse(const Call& c, PyObject* text, Ref& data, Ref* error = nullptr) {
     Ref json = c.global("json");
     Ref loads = pyrt::getAttr(json.get(), "loads");
-    PyObject* parsed = PyObject_CallOneArg(loads.get(), text);
+    PyObject* parsed = pyrt::intoPython([&] { return PyObject_CallOneArg(loads.get(), text); });
     if (parsed) {
         data = Ref::steal(parsed);
         return true;
@@ -68,7 +68,7 @@ Ref init(const Call&) { return pyrt::none(); }
 Ref hasKey(const Call& c) {
     Ref data;
     if (!parse(c, c[1], data)) return pyrt::boolean(false);
-    return pyrt::boolean(pyrt::check(PySequence_Contains(data.get(), c[0])) != 0);
+    return pyrt::boolean(pyrt::check(pyrt::intoPython([&] { return PySequence_Contains(data.get(), c[0]); })) != 0);
 }
 
 Ref hasKeyAtPath(const Call& c) {
@@ -76,7 +76,7 @@ Ref hasKeyAtPath(const Call& c) {
     if (!parse(c, c[1], data)) return pyrt::boolean(false);
     Ref content = member(data.get(), "Content");
     if (PyDict_Check(content.get()) && pyrt::truth(content.get())) {
-        return pyrt::boolean(pyrt::check(PySequence_Contains(content.get(), c[0])) != 0);
+        return pyrt::boolean(pyrt::check(pyrt::intoPython([&] { return PySequence_Contains(content.get(), c[0]); })) != 0);
     }
     return pyrt::boolean(false);
 }
@@ -99,8 +99,8 @@ Ref getKeyValueAtPath(const Call& c) {
     if (!parse(c, c[1], data)) return pyrt::none();
     Ref keys = pyrt::callMethod(c[0], "split", {pyrt::str(".").get()});
     Ref value = data;
-    Ref iterator = Ref::steal(PyObject_GetIter(keys.get()));
-    while (Ref key = Ref::maybe(PyIter_Next(iterator.get()))) {
+    Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(keys.get()); }));
+    while (Ref key = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
         if (!PyDict_Check(value.get())) return pyrt::none();
         value = member(value.get(), key.get());
     }
@@ -113,11 +113,11 @@ Ref getKeyValuePairsFromElementList(const Call& c) {
     Ref data;
     Ref error;
     if (!parse(c, c[1], data, &error)) {
-        Ref line = Ref::steal(PyUnicode_FromFormat("Error parsing JSON: %S", error.get()));
+        Ref line = Ref::steal(pyrt::intoPython([&] { return PyUnicode_FromFormat("Error parsing JSON: %S", error.get()); }));
         print(c, line.get());
-        return Ref::steal(PyDict_New());
+        return Ref::steal(pyrt::intoPython([] { return PyDict_New(); }));
     }
-    Ref result = Ref::steal(PyDict_New());
+    Ref result = Ref::steal(pyrt::intoPython([] { return PyDict_New(); }));
     if (!pyrt::truth(elemName)) {
         if (PyDict_Check(data.get())) {
             scanner(c, "convert_dictionary_values_to_strings", {data.get(), result.get()});
@@ -126,16 +126,17 @@ Ref getKeyValuePairsFromElementList(const Call& c) {
     }
     Ref element = member(data.get(), elemName);
     if (!pyrt::truth(element.get())) {
-        Ref line = Ref::steal(PyUnicode_FromFormat("Error: Element '%S' not found in JSON data.", elemName));
+        Ref line = Ref::steal(
+            pyrt::intoPython([&] { return PyUnicode_FromFormat("Error: Element '%S' not found in JSON data.", elemName); }));
         print(c, line.get());
         return result;
     }
     if (PyDict_Check(element.get())) {
         scanner(c, "convert_dictionary_values_to_strings", {element.get(), result.get()});
     } else if (PyUnicode_Check(element.get())) {
-        pyrt::check(PyObject_SetItem(result.get(), elemName, element.get()));
+        pyrt::setItem(result.get(), elemName, element.get());
     } else {
-        pyrt::check(PyObject_SetItem(result.get(), elemName, dumps(c, element.get()).get()));
+        pyrt::setItem(result.get(), elemName, dumps(c, element.get()).get());
     }
     return result;
 }
@@ -143,16 +144,16 @@ Ref getKeyValuePairsFromElementList(const Call& c) {
 Ref convertDictionaryValuesToStrings(const Call& c) {
     PyObject* target = c[1];
     Ref items = pyrt::callMethod(c[0], "items");
-    Ref iterator = Ref::steal(PyObject_GetIter(items.get()));
-    while (Ref item = Ref::maybe(PyIter_Next(iterator.get()))) {
-        Ref pair = Ref::steal(PySequence_Fast(item.get(), "cannot unpack non-iterable object"));
+    Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(items.get()); }));
+    while (Ref item = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
+        Ref pair = Ref::steal(pyrt::intoPython([&] { return PySequence_Fast(item.get(), "cannot unpack non-iterable object"); }));
         if (PySequence_Fast_GET_SIZE(pair.get()) != 2) pyrt::fail(PyExc_ValueError, "expected 2 values to unpack");
         PyObject* key = PySequence_Fast_GET_ITEM(pair.get(), 0);
         PyObject* value = PySequence_Fast_GET_ITEM(pair.get(), 1);
         if (PyUnicode_Check(value)) {
-            pyrt::check(PyObject_SetItem(target, key, value));
+            pyrt::setItem(target, key, value);
         } else if (isNumber(value)) {
-            pyrt::check(PyObject_SetItem(target, key, pyrt::toStr(value).get()));
+            pyrt::setItem(target, key, pyrt::toStr(value).get());
         } else if (PyDict_Check(value)) {
             Ref text;
             try {
@@ -160,15 +161,18 @@ Ref convertDictionaryValuesToStrings(const Call& c) {
             } catch (const pyrt::Error&) {
                 pyrt::Caught caught = pyrt::Caught::fetch();
                 if (!caught.matches(PyExc_TypeError) && !caught.matches(PyExc_ValueError)) caught.reraise();
-                Ref line = Ref::steal(PyUnicode_FromFormat(
-                    "Error converting dict to JSON string for key '%S': %S", key, caught.value.get()));
+                Ref line = Ref::steal(pyrt::intoPython([&] {
+                    return PyUnicode_FromFormat("Error converting dict to JSON string for key '%S': %S", key,
+                                                caught.value.get());
+                }));
                 print(c, line.get());
                 continue;
             }
-            pyrt::check(PyObject_SetItem(target, key, text.get()));
+            pyrt::setItem(target, key, text.get());
         } else {
-            Ref line = Ref::steal(PyUnicode_FromFormat(
-                "Unsupported type for conversion to string for key '%S'", key));
+            Ref line = Ref::steal(pyrt::intoPython([&] {
+                return PyUnicode_FromFormat("Unsupported type for conversion to string for key '%S'", key);
+            }));
             print(c, line.get());
         }
     }
@@ -182,7 +186,8 @@ Ref isSolicitedMessageInJson(const Call& c) {
 
 Ref isCommandSuccessInJson(const Call& c) {
     Ref command = scanner(c, "get_key_value", {pyrt::str("Command").get(), c[0]});
-    return Ref::steal(PyObject_RichCompare(command.get(), pyrt::str("Success").get(), Py_EQ));
+    Ref success = pyrt::str("Success");
+    return Ref::steal(pyrt::intoPython([&] { return PyObject_RichCompare(command.get(), success.get(), Py_EQ); }));
 }
 
 // KeyScanner.get_key_value(name, msg_str), or "" when that is empty.

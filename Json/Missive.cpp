@@ -19,9 +19,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "tarnkit/connections/link/IComm.h"
 #include "tarnkit/connections/link/TcpComm.h"
@@ -74,54 +74,90 @@ std::optional<std::string> optionalText(PyObject* value) {
 
 // --- Requests that Ctrl-C can interrupt ------------------------------------------------------
 
-// A request's worker thread, left running when the caller was interrupted; joined at exit.
-std::mutex strayMutex;
-std::vector<std::thread> strays;
+// A transport runs one request at a time. A request's worker thread starts when the transport is
+// free of the package's other requests, so a caller interrupted while it waits for its turn leaves
+// nothing behind. One interrupted while its request runs leaves the worker to wait out the window
+// on its own (a stray): the worker then ends by itself, and exit waits for the strays, at most one
+// a transport.
+struct Requests {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<const tarnkit::JsonComm*> busy;  // transports with a worker
+    std::size_t strays = 0;
+};
 
-void joinStrays() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lock(strayMutex);
-        threads.swap(strays);
-    }
-    for (std::thread& t : threads) t.join();
+// Never destroyed: a stray may end while the process exits.
+Requests& requests() {
+    static Requests& state = *new Requests;
+    return state;
+}
+
+void waitForStrays() {
+    Requests& r = requests();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.changed.wait(lock, [&] { return r.strays == 0; });
 }
 
 struct Pending {
-    std::mutex mutex;
-    std::condition_variable done;
     bool finished = false;
+    bool abandoned = false;
     std::optional<std::string> reply;
     std::exception_ptr error;
 };
 
+void runRequest(std::shared_ptr<tarnkit::JsonComm> comm, const std::string& frame, std::int32_t timeout,
+                const std::shared_ptr<Pending>& pending) {
+    pthread_setname_np(pthread_self(), "tarnkit-request");
+    const tarnkit::JsonComm* key = comm.get();
+    std::optional<std::string> reply;
+    std::exception_ptr error;
+    try {
+        reply = comm->sendAndWaitForResponse(frame, timeout);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    comm.reset();  // a stray may hold the last reference: the transport ends before exit goes on
+    Requests& r = requests();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.busy.erase(key);
+    pending->reply = std::move(reply);
+    pending->error = error;
+    pending->finished = true;
+    if (pending->abandoned) --r.strays;
+    r.changed.notify_all();
+}
+
 std::optional<std::string> interruptibleRequest(std::shared_ptr<tarnkit::JsonComm> comm, std::string frame,
                                                 std::int32_t timeout) {
+    Requests& r = requests();
     auto pending = std::make_shared<Pending>();
-    std::thread worker([comm, frame = std::move(frame), timeout, pending] {
-        pthread_setname_np(pthread_self(), "tarnkit-request");
-        std::optional<std::string> reply;
-        std::exception_ptr error;
-        try {
-            reply = comm->sendAndWaitForResponse(frame, timeout);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::lock_guard<std::mutex> lock(pending->mutex);
-        pending->reply = std::move(reply);
-        pending->error = error;
-        pending->finished = true;
-        pending->done.notify_all();
-    });
+    std::thread worker;
+    // In slices, so that a signal handler runs within 100 ms. The worker starts without the GIL
+    // taken back in between, so a caller parked at shutdown never holds a turn without a worker.
     for (;;) {
         bool finished = pyrt::withoutGil([&] {
-            std::unique_lock<std::mutex> lock(pending->mutex);
-            return pending->done.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->finished; });
+            std::unique_lock<std::mutex> lock(r.mutex);
+            if (worker.joinable()) {
+                return r.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->finished; });
+            }
+            if (r.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return !r.busy.count(comm.get()); })) {
+                worker = std::thread(runRequest, comm, std::move(frame), timeout, pending);
+                r.busy.insert(comm.get());
+            }
+            return false;
         });
         if (finished) break;
-        if (PyErr_CheckSignals() < 0) {
-            std::lock_guard<std::mutex> lock(strayMutex);
-            strays.push_back(std::move(worker));
+        if (pyrt::intoPython([] { return PyErr_CheckSignals(); }) < 0) {
+            if (worker.joinable()) {
+                {
+                    std::lock_guard<std::mutex> lock(r.mutex);
+                    if (!pending->finished) {
+                        pending->abandoned = true;
+                        ++r.strays;
+                    }
+                }
+                worker.detach();
+            }
             throw pyrt::Error{};
         }
     }
@@ -176,14 +212,14 @@ Ref commInit(const Call& c) {
     std::shared_ptr<tarnkit::IComm> link;
     if (c[1] != Py_None) {
         Ref linkClass = c.global("TcpComm");
-        if (!pyrt::check(PyObject_IsInstance(c[1], linkClass.get()))) {
+        if (!pyrt::check(pyrt::intoPython([&] { return PyObject_IsInstance(c[1], linkClass.get()); }))) {
             pyrt::fail(PyExc_TypeError, "connection must be a TcpComm or None");
         }
         link = held<tarnkit::TcpComm>(c[1], "_link", kLinkCapsule);
     }
     Ref kinds = c.global("CommType");
     Ref kind = pyrt::isMember(c[2], kinds.get()) ? pyrt::getAttr(c[2], "value") : Ref::borrow(c[2]);
-    long commType = PyLong_AsLong(kind.get());
+    long commType = pyrt::intoPython([&] { return PyLong_AsLong(kind.get()); });
     if (commType == -1 && PyErr_Occurred()) throw pyrt::Error{};
     hold(c[0], "_comm", kCommCapsule, std::make_shared<tarnkit::JsonComm>(link, commType));
     return pyrt::none();
@@ -192,7 +228,7 @@ Ref commInit(const Call& c) {
 Ref commSendAndWait(const Call& c) {
     auto comm = held<tarnkit::JsonComm>(c[0], "_comm", kCommCapsule);
     std::string frame = pyrt::utf8(c[1]);
-    long long timeout = PyLong_AsLongLong(c[2]);
+    long long timeout = pyrt::intoPython([&] { return PyLong_AsLongLong(c[2]); });
     if (timeout == -1 && PyErr_Occurred()) throw pyrt::Error{};
     timeout = std::clamp<long long>(timeout, std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max());
@@ -217,7 +253,7 @@ Ref registryInit(const Call& c) {
 // The one registry of the process, wrapped once and kept on the class.
 Ref registryShared(const Call& c) {
     Ref cls = c.global("JsonCommController");
-    Ref existing = Ref::maybe(PyObject_GetAttrString(cls.get(), "_shared"));
+    Ref existing = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetAttrString(cls.get(), "_shared"); }));
     if (existing) return existing;
     PyErr_Clear();
     Ref obj = pyrt::callMethod(cls.get(), "__new__", {cls.get()});
@@ -261,7 +297,7 @@ Ref setClockSpeed(const Call& c) {
         tarnkit::Clock::setCurrent(nullptr);
         return pyrt::none();
     }
-    double speed = PyFloat_AsDouble(c[0]);
+    double speed = pyrt::intoPython([&] { return PyFloat_AsDouble(c[0]); });
     if (speed == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
     if (!(speed > 0)) pyrt::fail(PyExc_ValueError, "speed must be above 0");
     tarnkit::Clock::setCurrent(speed == 1.0 ? nullptr : std::make_shared<tarnkit::ScaledClock>(speed));
@@ -276,7 +312,7 @@ pyrt::Param optionalTextParam(const char* name) { return {name, "Optional[str]",
 void exec(pyrt::Module& m) {
     static bool exitHook = false;
     if (!exitHook) {
-        exitHook = Py_AtExit(joinStrays) == 0;
+        exitHook = Py_AtExit(waitForStrays) == 0;
     }
     m.importFrom("KeyScanner", {"KeyScanner"});
 

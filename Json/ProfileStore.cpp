@@ -202,7 +202,7 @@ Ref quoted(PyObject* json, PyObject* value) {
 Ref dataValue(PyObject* json, PyObject* data) {
     Ref text = pyrt::toStr(data);
     Ref loads = pyrt::getAttr(json, "loads");
-    PyObject* parsed = PyObject_CallOneArg(loads.get(), text.get());
+    PyObject* parsed = pyrt::intoPython([&] { return PyObject_CallOneArg(loads.get(), text.get()); });
     if (parsed) {
         Ref value = Ref::steal(parsed);
         if (PyDict_Check(value.get()) || PyList_Check(value.get())) return text;
@@ -218,7 +218,7 @@ Ref dataValue(PyObject* json, PyObject* data) {
 Ref numberValue(PyObject* json, PyObject* value) {
     Ref text = pyrt::toStr(value);
     Ref loads = pyrt::getAttr(json, "loads");
-    PyObject* parsed = PyObject_CallOneArg(loads.get(), text.get());
+    PyObject* parsed = pyrt::intoPython([&] { return PyObject_CallOneArg(loads.get(), text.get()); });
     if (parsed) {
         Ref number = Ref::steal(parsed);
         if ((PyLong_Check(number.get()) && !PyBool_Check(number.get())) || PyFloat_Check(number.get())) return text;
@@ -229,7 +229,7 @@ Ref numberValue(PyObject* json, PyObject* value) {
     return quoted(json, text.get());
 }
 
-Ref jsonModule() { return Ref::steal(PyImport_ImportModule("json")); }
+Ref jsonModule() { return Ref::steal(pyrt::intoPython([] { return PyImport_ImportModule("json"); })); }
 
 // --- ProfileStore ----------------------------------------------------------------------------
 
@@ -267,7 +267,7 @@ Ref storeInit(const Call& c) {
 // dispose(False); an instance whose __init__ raised has no `disposed` and holds nothing to give
 // back, so its destruction does nothing instead of reporting an AttributeError it cannot raise.
 Ref storeDel(const Call& c) {
-    if (!PyObject_HasAttrString(c[0], "disposed")) return pyrt::none();
+    if (!pyrt::intoPython([&] { return PyObject_HasAttrString(c[0], "disposed"); })) return pyrt::none();
     pyrt::callMethod(c[0], "dispose", {Py_False});
     return pyrt::none();
 }
@@ -316,13 +316,14 @@ Ref getConfigWithNumber(const Call& c) {
 
 Ref getAllConfig(const Call& c) {
     PyObject* self = c[0];
-    Ref result = Ref::steal(PyList_New(0));
+    Ref result = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
     Ref first = pyrt::getAttr(self, "cfg_index_factory");
     Ref last = pyrt::getAttr(self, "cfg_index_max");
-    Ref end = Ref::steal(PyNumber_Add(last.get(), pyrt::integer(1).get()));
+    Ref one = pyrt::integer(1);
+    Ref end = Ref::steal(pyrt::intoPython([&] { return PyNumber_Add(last.get(), one.get()); }));
     Ref indices = pyrt::call(c.global("range").get(), {first.get(), end.get()});
-    Ref iterator = Ref::steal(PyObject_GetIter(indices.get()));
-    while (Ref index = Ref::maybe(PyIter_Next(iterator.get()))) {
+    Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(indices.get()); }));
+    while (Ref index = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
         Ref text;
         try {
             Ref config = pyrt::callMethod(self, "get_config_with_number", {index.get()});

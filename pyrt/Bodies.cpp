@@ -30,11 +30,11 @@ Body store(std::initializer_list<const char*> names) {
 Body superCall(const char* method, std::initializer_list<const char*> names) {
     return [method = std::string(method), names = copy(names)](const Call& c) {
         Ref bound = superAttribute(c, method.c_str());
-        Ref args = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(names.size())));
+        Ref args = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(names.size())); }));
         for (std::size_t i = 0; i < names.size(); ++i) {
             PyTuple_SET_ITEM(args.get(), static_cast<Py_ssize_t>(i), Py_NewRef(c.arg(names[i].c_str())));
         }
-        Ref::steal(PyObject_Call(bound.get(), args.get(), nullptr));
+        Ref::steal(intoPython([&] { return PyObject_Call(bound.get(), args.get(), nullptr); }));
         return pyrt::none();
     };
 }

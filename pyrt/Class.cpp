@@ -110,18 +110,18 @@ PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
     if (!self) return nullptr;
     try {
         PyObject* moduleName = PyDict_GetItemString(self->globals_, "__name__");
-        if (moduleName) check(PyObject_SetItem(ns, str("__module__").get(), moduleName));
-        check(PyObject_SetItem(ns, str("__qualname__").get(), str(self->qualname_).get()));
-        if (self->doc_) check(PyObject_SetItem(ns, str("__doc__").get(), self->doc_.get()));
+        if (moduleName) setItem(ns, str("__module__").get(), moduleName);
+        setItem(ns, str("__qualname__").get(), str(self->qualname_).get());
+        if (self->doc_) setItem(ns, str("__doc__").get(), self->doc_.get());
         if (!self->annotations_.empty()) {
             Ref annotations = Ref::steal(PyDict_New());
             for (const auto& [name, text] : self->annotations_) {
                 check(PyDict_SetItemString(annotations.get(), name.c_str(), text.get()));
             }
-            check(PyObject_SetItem(ns, str("__annotations__").get(), annotations.get()));
+            setItem(ns, str("__annotations__").get(), annotations.get());
         }
         for (const auto& [name, value] : self->body_) {
-            check(PyObject_SetItem(ns, str(name).get(), value.get()));
+            setItem(ns, str(name).get(), value.get());
         }
         Py_RETURN_NONE;
     } catch (...) {
@@ -156,11 +156,11 @@ Ref dataclass(PyObject* cls, std::initializer_list<std::pair<const char*, PyObje
 }
 
 bool isMember(PyObject* obj, PyObject* enumeration) {
-    return check(PyObject_IsInstance(obj, enumeration)) != 0;
+    return check(intoPython([&] { return PyObject_IsInstance(obj, enumeration); })) != 0;
 }
 
 Ref attribute(const char* module, const char* name) {
-    Ref m = Ref::steal(PyImport_ImportModule(module));
+    Ref m = Ref::steal(intoPython([&] { return PyImport_ImportModule(module); }));
     return getAttr(m.get(), name);
 }
 

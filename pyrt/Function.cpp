@@ -100,7 +100,7 @@ void applyChecks(const Spec& spec, std::vector<PyObject*>& bound, std::vector<Re
         PyObject* arg = bound[i];
         if (check == Check::Float) {
             if (PyFloat_CheckExact(arg)) continue;
-            double value = PyFloat_AsDouble(arg);
+            double value = intoPython([&] { return PyFloat_AsDouble(arg); });
             if (value == -1.0 && PyErr_Occurred()) throw Error{};
             owned.push_back(Ref::steal(PyFloat_FromDouble(value)));
             bound[i] = owned.back().get();
@@ -299,7 +299,7 @@ int setAnnotations(PyObject* self, PyObject* value, void*) {
 PyObject* getSignature(PyObject* self, void*) {
     FunctionObject* f = asFunction(self);
     try {
-        Ref inspect = Ref::steal(PyImport_ImportModule("inspect"));
+        Ref inspect = Ref::steal(intoPython([] { return PyImport_ImportModule("inspect"); }));
         Ref parameterClass = getAttr(inspect.get(), "Parameter");
         Ref signatureClass = getAttr(inspect.get(), "Signature");
         Ref empty = getAttr(parameterClass.get(), "empty");
@@ -308,7 +308,7 @@ PyObject* getSignature(PyObject* self, void*) {
         const Spec& spec = *f->spec;
         const auto total = static_cast<Py_ssize_t>(spec.params.size());
         const Py_ssize_t defaultCount = f->defaults ? PyTuple_GET_SIZE(f->defaults) : 0;
-        Ref params = Ref::steal(PyList_New(0));
+        Ref params = Ref::steal(intoPython([] { return PyList_New(0); }));
         for (Py_ssize_t i = 0; i < total; ++i) {
             const std::string& name = spec.params[static_cast<std::size_t>(i)];
             Ref pname = str(name);

@@ -9,12 +9,12 @@ namespace {
 // What IMPORT_FROM does: the attribute, else the submodule already in sys.modules, else
 // ImportError with the interpreter's text.
 Ref fromModule(PyObject* module, const char* name) {
-    PyObject* value = PyObject_GetAttrString(module, name);
+    PyObject* value = intoPython([&] { return PyObject_GetAttrString(module, name); });
     if (value) return Ref::steal(value);
     if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
     PyErr_Clear();
 
-    Ref moduleName = Ref::maybe(PyObject_GetAttrString(module, "__name__"));
+    Ref moduleName = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(module, "__name__"); }));
     if (!moduleName) PyErr_Clear();
     if (moduleName && PyUnicode_Check(moduleName.get())) {
         Ref full = Ref::steal(PyUnicode_FromFormat("%U.%s", moduleName.get(), name));
@@ -28,11 +28,11 @@ Ref fromModule(PyObject* module, const char* name) {
         PyErr_Clear();
         file = str("unknown location");
     }
-    Ref spec = Ref::maybe(PyObject_GetAttrString(module, "__spec__"));
+    Ref spec = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(module, "__spec__"); }));
     bool initializing = false;
     if (spec && spec.get() != Py_None) {
-        Ref flag = Ref::maybe(PyObject_GetAttrString(spec.get(), "_initializing"));
-        initializing = flag && PyObject_IsTrue(flag.get()) > 0;
+        Ref flag = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(spec.get(), "_initializing"); }));
+        initializing = flag && intoPython([&] { return PyObject_IsTrue(flag.get()); }) > 0;
     }
     PyErr_Clear();
     Ref message = Ref::steal(
@@ -48,12 +48,13 @@ Ref fromModule(PyObject* module, const char* name) {
 
 Ref importModule(PyObject* globals, const char* module, std::initializer_list<const char*> names,
                  int level) {
-    Ref fromlist = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(names.size())));
+    Ref fromlist = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(names.size())); }));
     Py_ssize_t i = 0;
     for (const char* n : names) PyTuple_SET_ITEM(fromlist.get(), i++, str(n).release());
     Ref moduleName = str(module);
-    return Ref::steal(PyImport_ImportModuleLevelObject(moduleName.get(), globals, nullptr,
-                                                       fromlist.get(), level));
+    return Ref::steal(intoPython([&] {
+        return PyImport_ImportModuleLevelObject(moduleName.get(), globals, nullptr, fromlist.get(), level);
+    }));
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ Ref importModule(PyObject* globals, const char* module, std::initializer_list<co
 Module::Module(PyObject* module) : module_(module), globals_(check(PyModule_GetDict(module))) {}
 
 Ref Module::import(const char* name) {
-    Ref top = Ref::steal(PyImport_ImportModuleLevel(name, globals_, nullptr, nullptr, 0));
+    Ref top = Ref::steal(intoPython([&] { return PyImport_ImportModuleLevel(name, globals_, nullptr, nullptr, 0); }));
     std::string bound(name);
     bound = bound.substr(0, bound.find('.'));
     add(bound.c_str(), top.get());

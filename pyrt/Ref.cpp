@@ -13,7 +13,8 @@ Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
 Ref real(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
 
 Ref tuple(std::initializer_list<PyObject*> items) {
-    Ref t = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+    // A tracked container's allocation may run the collector, and with it __del__.
+    Ref t = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(items.size())); }));
     Py_ssize_t i = 0;
     for (PyObject* item : items) PyTuple_SET_ITEM(t.get(), i++, Py_NewRef(check(item)));
     return t;
@@ -26,10 +27,20 @@ std::string utf8(PyObject* text) {
     return std::string(data, static_cast<std::size_t>(size));
 }
 
-Ref getAttr(PyObject* obj, const char* name) { return Ref::steal(PyObject_GetAttrString(obj, name)); }
+Ref getAttr(PyObject* obj, const char* name) {
+    return Ref::steal(intoPython([&] { return PyObject_GetAttrString(obj, name); }));
+}
 
 void setAttr(PyObject* obj, const char* name, PyObject* value) {
-    check(PyObject_SetAttrString(obj, name, value));
+    check(intoPython([&] { return PyObject_SetAttrString(obj, name, value); }));
+}
+
+Ref getItem(PyObject* obj, PyObject* key) {
+    return Ref::steal(intoPython([&] { return PyObject_GetItem(obj, key); }));
+}
+
+void setItem(PyObject* obj, PyObject* key, PyObject* value) {
+    check(intoPython([&] { return PyObject_SetItem(obj, key, value); }));
 }
 
 Ref call(PyObject* callable, std::initializer_list<PyObject*> args,
@@ -40,16 +51,17 @@ Ref call(PyObject* callable, std::initializer_list<PyObject*> args,
     for (PyObject* a : args) stack.push_back(a);
     Ref kwnames;
     if (kwargs.size() != 0) {
-        kwnames = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(kwargs.size())));
+        kwnames = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(kwargs.size())); }));
         Py_ssize_t i = 0;
         for (const auto& [name, value] : kwargs) {
             PyTuple_SET_ITEM(kwnames.get(), i++, check(PyUnicode_FromString(name)));
             stack.push_back(value);
         }
     }
-    return Ref::steal(PyObject_Vectorcall(callable, stack.data() + 1,
-                                          args.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
-                                          kwnames.get()));
+    return Ref::steal(intoPython([&] {
+        return PyObject_Vectorcall(callable, stack.data() + 1, args.size() | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                   kwnames.get());
+    }));
 }
 
 Ref callMethod(PyObject* obj, const char* name, std::initializer_list<PyObject*> args) {
@@ -57,25 +69,23 @@ Ref callMethod(PyObject* obj, const char* name, std::initializer_list<PyObject*>
     return call(method.get(), args);
 }
 
-bool truth(PyObject* obj) { return check(PyObject_IsTrue(obj)) != 0; }
+bool truth(PyObject* obj) { return check(intoPython([&] { return PyObject_IsTrue(obj); })) != 0; }
 
-bool equal(PyObject* obj, PyObject* other) {
-    return check(PyObject_RichCompareBool(obj, other, Py_EQ)) != 0;
-}
+bool equal(PyObject* obj, PyObject* other) { return compare(obj, other, Py_EQ); }
 
 bool compare(PyObject* obj, PyObject* other, int op) {
-    return check(PyObject_RichCompareBool(obj, other, op)) != 0;
+    return check(intoPython([&] { return PyObject_RichCompareBool(obj, other, op); })) != 0;
 }
 
-Ref toStr(PyObject* obj) { return Ref::steal(PyObject_Str(obj)); }
+Ref toStr(PyObject* obj) { return Ref::steal(intoPython([&] { return PyObject_Str(obj); })); }
 
 Ref format(PyObject* obj, std::string_view spec) {
     Ref text = str(spec);
-    return Ref::steal(PyObject_Format(obj, text.get()));
+    return Ref::steal(intoPython([&] { return PyObject_Format(obj, text.get()); }));
 }
 
 Py_ssize_t length(PyObject* obj) {
-    Py_ssize_t n = PyObject_Length(obj);
+    Py_ssize_t n = intoPython([&] { return PyObject_Length(obj); });
     if (n < 0) throw Error{};
     return n;
 }
@@ -102,8 +112,12 @@ Caught Caught::fetch() {
     PyObject* value = nullptr;
     PyObject* traceback = nullptr;
     PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback && value) PyException_SetTraceback(value, traceback);
+    // Normalising may make the exception instance (its class's __init__), and setting the
+    // traceback releases the one it had.
+    intoPython([&] {
+        PyErr_NormalizeException(&type, &value, &traceback);
+        if (traceback && value) PyException_SetTraceback(value, traceback);
+    });
     return Caught{Ref::maybe(type), Ref::maybe(value), Ref::maybe(traceback)};
 }
 
@@ -116,7 +130,7 @@ void Caught::reraise() {
 
 Ref lookupSpecial(PyObject* obj, const char* name) {
     PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
-    Ref attr = Ref::maybe(PyObject_GetAttrString(type, name));
+    Ref attr = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(type, name); }));
     if (!attr) {
         if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
             PyErr_Clear();
@@ -126,7 +140,7 @@ Ref lookupSpecial(PyObject* obj, const char* name) {
     }
     descrgetfunc get = Py_TYPE(attr.get())->tp_descr_get;
     if (!get) return attr;
-    return Ref::steal(get(attr.get(), obj, type));
+    return Ref::steal(intoPython([&] { return get(attr.get(), obj, type); }));
 }
 
 namespace detail {
@@ -136,47 +150,22 @@ Ref exitWith(PyObject* exitMethod, bool failed) {
         call(exitMethod, {Py_None, Py_None, Py_None});
         return none();
     }
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback) PyException_SetTraceback(value, traceback);
-    PyObject* outcome = PyObject_CallFunctionObjArgs(exitMethod, type, value,
-                                                     traceback ? traceback : Py_None, nullptr);
+    Caught body = Caught::fetch();
+    PyObject* traceback = body.traceback ? body.traceback.get() : Py_None;
+    Ref outcome = Ref::maybe(intoPython([&] {
+        return PyObject_CallFunctionObjArgs(exitMethod, body.type.get(), body.value.get(), traceback, nullptr);
+    }));
     if (!outcome) {
         // An exception raised by __exit__ replaces the body's, which becomes its context.
-        PyObject* t2 = nullptr;
-        PyObject* v2 = nullptr;
-        PyObject* tb2 = nullptr;
-        PyErr_Fetch(&t2, &v2, &tb2);
-        PyErr_NormalizeException(&t2, &v2, &tb2);
-        if (v2 != value) {
-            PyException_SetContext(v2, value);  // steals value
-        } else {
-            Py_XDECREF(value);
+        Caught raised = Caught::fetch();
+        if (raised.value.get() != body.value.get()) {
+            intoPython([&] { PyException_SetContext(raised.value.get(), body.value.release()); });
         }
-        Py_XDECREF(type);
-        Py_XDECREF(traceback);
-        PyErr_Restore(t2, v2, tb2);
-        throw Error{};
+        raised.reraise();
     }
-    int suppress = PyObject_IsTrue(outcome);
-    Py_DECREF(outcome);
-    if (suppress > 0) {
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(traceback);
-        return none();
-    }
-    if (suppress < 0) {
-        Py_XDECREF(type);
-        Py_XDECREF(value);
-        Py_XDECREF(traceback);
-    } else {
-        PyErr_Restore(type, value, traceback);
-    }
-    throw Error{};
+    // Suppressed, or ended by __exit__'s result failing its truth test; else the body's again.
+    if (truth(outcome.get())) return none();
+    body.reraise();
 }
 
 }  // namespace detail

@@ -32,6 +32,27 @@ inline int check(int status) {
     return status;
 }
 
+namespace detail {
+// The thread sleeps until the process ends.
+[[noreturn]] void parkForFinalization() noexcept;
+}
+
+// Runs f, a step that may hand control to Python code or take the GIL back: a call, an attribute
+// read or write, a decref that may run __del__, PyEval_RestoreThread. An interpreter that is
+// shutting down ends a thread that takes the GIL back by unwinding its stack (pthread_exit), and
+// the code above would then run without the GIL (releasing objects, setting errors) or end objects
+// that wait for threads. The unwinding stops here, before any frame of the runtime or of a module
+// runs a cleanup, and the thread is parked; the process ends around it. f itself holds nothing
+// that needs a cleanup (a lambda over the C API calls).
+template <class F>
+decltype(auto) intoPython(F&& f) {
+    try {
+        return f();
+    } catch (abi::__forced_unwind&) {
+        detail::parkForFinalization();
+    }
+}
+
 // One strong reference, released by the destructor.
 class Ref {
 public:
@@ -42,7 +63,10 @@ public:
         std::swap(p_, other.p_);
         return *this;
     }
-    ~Ref() { Py_XDECREF(p_); }
+    // The last reference may run __del__ (intoPython).
+    ~Ref() {
+        if (p_) intoPython([p = p_] { Py_DECREF(p); });
+    }
 
     // Takes over a new reference; throws Error for NULL.
     static Ref steal(PyObject* p) { return Ref(check(p)); }
@@ -74,6 +98,9 @@ std::string utf8(PyObject* text);
 // Attribute access, as obj.name and obj.name = value.
 Ref getAttr(PyObject* obj, const char* name);
 void setAttr(PyObject* obj, const char* name, PyObject* value);
+// Items, as obj[key] and obj[key] = value.
+Ref getItem(PyObject* obj, PyObject* key);
+void setItem(PyObject* obj, PyObject* key, PyObject* value);
 // Calls, as callable(*args, **kwargs) with kwargs given as name/value pairs.
 Ref call(PyObject* callable, std::initializer_list<PyObject*> args = {},
          std::initializer_list<std::pair<const char*, PyObject*>> kwargs = {});
@@ -112,31 +139,24 @@ struct Caught {
     [[noreturn]] void reraise();
 };
 
-namespace detail {
-// An interpreter that is shutting down ends a thread that asks for the GIL back by unwinding its
-// stack. The frames above would then run without the GIL (releasing Python objects, setting
-// errors) or end objects that wait for threads: the thread sleeps here until the process ends.
-[[noreturn]] void parkForFinalization() noexcept;
-}
-
 // Runs f with the GIL released (f must not touch Python objects), and takes the GIL back
-// before returning or rethrowing what f threw.
+// before returning or rethrowing what f threw. Taking it back goes through intoPython, so a
+// thread ended by the interpreter meanwhile is parked with f's result and exception untouched.
 template <class F>
 auto withoutGil(F&& f) -> decltype(f()) {
     PyThreadState* state = PyEval_SaveThread();
+    auto takeBack = [state] { intoPython([state] { PyEval_RestoreThread(state); }); };
     try {
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
-            PyEval_RestoreThread(state);
+            takeBack();
         } else {
             auto result = f();
-            PyEval_RestoreThread(state);
+            takeBack();
             return result;
         }
-    } catch (abi::__forced_unwind&) {
-        detail::parkForFinalization();
     } catch (...) {
-        PyEval_RestoreThread(state);
+        takeBack();
         throw;
     }
 }

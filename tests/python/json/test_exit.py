@@ -1,5 +1,6 @@
-"""Programs that end while the package's objects are alive and busy end cleanly: requests under
-way on other threads, threads waiting on channels and stop signals, stores never disposed."""
+"""Programs that end while the package's objects are alive and busy end cleanly: threads inside
+the package's calls (requests under way, channel and stop-signal waits, Python code that the
+package called), stores never disposed."""
 
 import os
 import subprocess
@@ -10,57 +11,209 @@ import pytest
 pytestmark = pytest.mark.skipif(not os.environ.get("QUORVI_CONFIG_PRINTER"),
                                 reason="QUORVI_CONFIG_PRINTER names no simulator program")
 
-BUSY = """
-import sys, threading, time
+# Each daemon thread gets inside a call of the package and stays there, giving the GIL up and
+# taking it back, so that the shutting-down interpreter ends it there. Where the package handed
+# control to Python code, that code notes the objects that the native frames above it hold (one
+# reference each) and says it is inside.
+BUSY = r"""
+import gc, os, sys, threading, time
 from Quorvi.Json import Missive
 from Quorvi.Json.Conduit import Conduit
+from Quorvi.Json.KeyScanner import KeyScanner
 from Quorvi.Json.ProfileStore import ProfileStore
 from Quorvi.Json.StopSignal import StopSignal
 
 host = sys.argv[1]
+held = []        # objects that native frames above the Python code hold
+blocked = []     # native ids of the threads inside their calls
+inside = threading.Semaphore(0)
+
+
+def note(*objects):
+    held.extend(objects)
+    blocked.append(threading.get_native_id())
+    inside.release()
+
+
+def hold_and_block(*objects):
+    note(*objects)
+    while True:
+        time.sleep(0.001)
+
+
+class Token:
+    pass
+
+
+class Condition(threading.Condition):
+    # What __enter__ gives is kept by the native with-block until it ends.
+    def __enter__(self):
+        super().__enter__()
+        self.token = Token()
+        return self.token
+
+
+class WaitingCondition(Condition):
+    def wait(self, timeout=None):
+        note(self.token)
+        while True:
+            super().wait(0.001)
+
+
+class Item:
+    def __init__(self, channel):
+        self.channel = channel
+
+    def __del__(self):
+        hold_and_block(self.channel.condition.token)
+
+
+class SlowComm(Missive.JsonComm):
+    def send_and_wait_for_response(self, msg, timeout):
+        hold_and_block(msg)
+
+
+class SlowStore(ProfileStore):
+    @property
+    def mgmt_comm(self):
+        hold_and_block(self.cmd_read)
+
+
+def poll(channel):
+    while True:
+        channel.wait_to_read_with_timeout(0.01)
+
+
+def requesting(call, *args):
+    blocked.append(threading.get_native_id())
+    while True:
+        call(*args)
+
+
+def start(target, *args):
+    threading.Thread(target=target, args=args, daemon=True).start()
+
+
+# The Conduit wait, as a program polls it.
+channel = Conduit()
+channel.condition = WaitingCondition()
+start(poll, channel)
+signal = StopSignal()
+signal.condition = WaitingCondition()
+start(signal.wait_for_cancellation)
+# A decref that runs __del__.
+popped = Conduit()
+popped.condition = Condition()
+popped.send(Item(popped))
+start(popped.pop)
+# A method call.
+start(ProfileStore(mgmt_comm=SlowComm(None, Missive.CommType.TCP_COMM)).get_config_with_number, 1)
+# An attribute read that runs Python code.
+start(SlowStore().get_config_with_number, 1)
+# A call.
+sys.modules["Quorvi.Json.KeyScanner"].print = hold_and_block
+start(KeyScanner.get_key_value_pairs_from_element_list, "Name", "not JSON")
+# Requests under way, the GIL given up while they wait.
 store = ProfileStore(comm_descriptor=host)
-threading.Thread(target=store.get_all_config, daemon=True).start()
+start(requesting, store.get_all_config)
 link = Missive.TcpComm(host, 3007)
 link.open()
 comm = Missive.JsonComm(link, Missive.CommType.TCP_COMM)
-threading.Thread(target=comm.send_and_wait_for_response, args=('{"Command": "Sys.Info"}', 3000),
-                 daemon=True).start()
-channel = Conduit()
-threading.Thread(target=channel.receive, daemon=True).start()
-signal = StopSignal()
-threading.Thread(target=signal.wait_for_cancellation, daemon=True).start()
+start(requesting, comm.send_and_wait_for_response, '{"Command": "Sys.Info"}', 3000)
 kept = ProfileStore(comm_descriptor=host)   # never disposed
 
-
-class SlowToGo:
-    # Goes while the interpreter shuts down: the other threads ask for the GIL back meanwhile.
-    def __del__(self, sleep=time.sleep):
-        sleep(0.3)
+for _ in range(6):
+    if not inside.acquire(timeout=60):
+        sys.exit("a thread did not get inside its call")
 
 
-slow = SlowToGo()
-time.sleep(0.3)
+def request_threads():
+    names = []
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/comm") as comm_file:
+                names.append(comm_file.read().strip())
+        except FileNotFoundError:
+            pass
+    return names.count("tarnkit-request")
+
+
+deadline = time.monotonic() + 60
+while request_threads() < 2:
+    if time.monotonic() > deadline:
+        sys.exit("no requests under way")
+    time.sleep(0.01)
+
+
+def references(objects, count=sys.getrefcount):
+    return [count(o) for o in objects]
+
+
+def parked(tid, os=os):
+    # In pause(2) (system call 34), where the package parks a thread the interpreter ends.
+    try:
+        fd = os.open(f"/proc/self/task/{tid}/syscall", os.O_RDONLY)
+    except FileNotFoundError:
+        return True   # gone: the check below sees what it let go
+    try:
+        return os.read(fd, 64).split()[0] == b"34"
+    finally:
+        os.close(fd)
+
+
+class Checker:
+    # Goes while the interpreter shuts down: gives the GIL up until each blocked thread has been
+    # ended by the interpreter and parked, then checks that no native frame released anything.
+    def __init__(self):
+        self.blocked = list(blocked)
+        self.before = references(held)
+
+    def __del__(self, held=held, references=references, parked=parked, sleep=time.sleep,
+                monotonic=time.monotonic, write=os.write, exists=os.path.exists,
+                finalizing=sys.is_finalizing):
+        if not finalizing():
+            write(2, b"EARLY: checked before the interpreter shut down\n")
+        deadline = monotonic() + 60
+        while not all(parked(tid) for tid in self.blocked):
+            if monotonic() > deadline:
+                write(2, b"NOT PARKED: a blocked thread was never ended\n")
+                return
+            sleep(0.01)
+        for tid in self.blocked:
+            if not exists(f"/proc/self/task/{tid}"):
+                write(2, b"ENDED: a thread was unwound to its end\n")
+        if references(held) != self.before:
+            write(2, b"UNWOUND: native frames released what they held\n")
+        write(2, b"checked %d threads\n" % len(self.blocked))
+
+
+# Garbage from here on, collected only by the collection the shutting-down interpreter makes.
+checker = Checker()
+checker.cycle = checker
+gc.disable()
+del checker
 """
 
 ENDINGS = {
     "return": "",
     "sys.exit": "sys.exit(0)\n",
-    # The interpreter waits for this one, then ends the others mid-request.
+    # The interpreter waits for this one, then ends the others inside their calls.
     "a request of a thread that is waited for": (
         "threading.Thread(target=store.get_config_with_number, args=(0,)).start()\n"),
 }
 
 # What a crash, an abort or a messy shutdown write (the library's own lines go there too).
 BAD = ("Exception ignored", "Fatal Python error", "terminate called", "FATAL", "Segmentation",
-       "Traceback", "Sanitizer", "runtime error")
+       "Traceback", "Sanitizer", "runtime error", "EARLY", "NOT PARKED", "ENDED", "UNWOUND")
 
 
 @pytest.mark.parametrize("ending", list(ENDINGS))
-def test_ending_with_live_objects_is_clean(printer, ending):
+def test_ending_with_threads_inside_calls_is_clean(printer, ending):
     result = subprocess.run([sys.executable, "-c", BUSY + ENDINGS[ending], printer],
-                            capture_output=True, text=True, timeout=60)
+                            capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr[-2000:]
     assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
+    assert "checked 8 threads" in result.stderr, result.stderr[-2000:]
 
 
 def library_threads():
