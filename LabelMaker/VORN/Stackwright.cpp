@@ -97,10 +97,33 @@ State g;
 
 PyObject* keep(Ref r) { return r.release(); }
 
+// --- Steps into Python ----------------------------------------------------------------------
+// Every C API step that may run Python code (a method or property of a subclass, an operator,
+// __index__, __del__, the collector) goes through pyrt::intoPython; its arguments are made
+// before, outside it.
+
+// The new reference a step gives (NULL: an exception is set).
+template <class F>
+Ref into(F&& f) {
+    return Ref::steal(pyrt::intoPython(f));
+}
+// a <op> b for a number operator of the C API (PyNumber_Add, ...).
+Ref arith(PyObject* (*op)(PyObject*, PyObject*), PyObject* a, PyObject* b) {
+    return into([&] { return op(a, b); });
+}
+// PyLong_AsLongLongAndOverflow, which takes __index__ of what is no int.
+long long asLongLong(PyObject* value, int* overflow) {
+    const long long v = pyrt::intoPython([&] { return PyLong_AsLongLongAndOverflow(value, overflow); });
+    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    return v;
+}
+
 // --- Small helpers --------------------------------------------------------------------------
 
-Ref get(PyObject* self, Attr a) { return Ref::steal(PyObject_GetAttr(self, g.attr[a])); }
-void set(PyObject* self, Attr a, PyObject* value) { pyrt::check(PyObject_SetAttr(self, g.attr[a], value)); }
+Ref get(PyObject* self, Attr a) { return into([&] { return PyObject_GetAttr(self, g.attr[a]); }); }
+void set(PyObject* self, Attr a, PyObject* value) {
+    pyrt::check(pyrt::intoPython([&] { return PyObject_SetAttr(self, g.attr[a], value); }));
+}
 
 Ref number(long long v) {
     if (v >= 0 && v < 929) return Ref::borrow(g.codeword[v]);
@@ -111,8 +134,7 @@ void setInt(PyObject* self, Attr a, long long v) { set(self, a, number(v).get())
 // An attribute the core needs as a whole number (ints and bools; other values raise TypeError).
 std::int32_t int32(PyObject* value) {
     int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long v = asLongLong(value, &overflow);
     if (overflow || v > std::numeric_limits<std::int32_t>::max() || v < std::numeric_limits<std::int32_t>::min())
         pyrt::fail(PyExc_OverflowError, "Python int too large to convert to C int");
     return static_cast<std::int32_t>(v);
@@ -123,8 +145,7 @@ std::int32_t int32Attr(PyObject* self, Attr a) { return int32(get(self, a).get()
 // them is refused by the same comparisons as the largest one within.
 std::int32_t saturated(PyObject* value) {
     int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long v = asLongLong(value, &overflow);
     if (overflow > 0 || v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
     if (overflow < 0 || v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
@@ -132,7 +153,7 @@ std::int32_t saturated(PyObject* value) {
 std::int32_t saturatedAttr(PyObject* self, Attr a) { return saturated(get(self, a).get()); }
 
 // self.<constant>: the class's value, or what a subclass or the instance puts in its place.
-Ref constant(PyObject* self, Constant k) { return Ref::steal(PyObject_GetAttr(self, g.constant[k])); }
+Ref constant(PyObject* self, Constant k) { return into([&] { return PyObject_GetAttr(self, g.constant[k]); }); }
 
 // Whether the constant read equals the class's own value (the patterns are compared with private
 // copies, so a pattern changed in place is seen).
@@ -162,12 +183,12 @@ int memberIndex(PyObject* value, PyObject* const* members, int count) {
 Ref call(PyObject* self, Step s, std::initializer_list<PyObject*> args = {}) {
     PyObject* stack[5] = {self};
     std::copy(args.begin(), args.end(), stack + 1);
-    return Ref::steal(PyObject_VectorcallMethod(g.step[s], stack, 1 + args.size(), nullptr));
+    return into([&] { return PyObject_VectorcallMethod(g.step[s], stack, 1 + args.size(), nullptr); });
 }
 
 // Whether self.<step> is the module's own method (not overridden in a subclass or the instance).
 bool own(PyObject* self, Step s) {
-    Ref method = Ref::steal(PyObject_GetAttr(self, g.step[s]));
+    Ref method = into([&] { return PyObject_GetAttr(self, g.step[s]); });
     return PyMethod_Check(method.get()) && PyMethod_GET_FUNCTION(method.get()) == g.original[s] &&
            PyMethod_GET_SELF(method.get()) == self;
 }
@@ -202,7 +223,7 @@ void writingBack(Step&& step, WriteBack&& writeBack) {
 
 // The items of a list or tuple as they are, of anything else as list() gives them.
 Ref itemsOf(PyObject* obj) {
-    return PyList_CheckExact(obj) || PyTuple_CheckExact(obj) ? Ref::borrow(obj) : Ref::steal(PySequence_List(obj));
+    return PyList_CheckExact(obj) || PyTuple_CheckExact(obj) ? Ref::borrow(obj) : into([&] { return PySequence_List(obj); });
 }
 
 // The input bytes: a buffer of one byte an item as its bytes, anything else item by item (each
@@ -213,7 +234,7 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
     Py_buffer view;
     bool raw = false;
     if (PyObject_CheckBuffer(obj)) {
-        pyrt::check(PyObject_GetBuffer(obj, &view, PyBUF_FULL_RO));
+        pyrt::check(pyrt::intoPython([&] { return PyObject_GetBuffer(obj, &view, PyBUF_FULL_RO); }));
         raw = view.itemsize == 1 && PyBuffer_IsContiguous(&view, 'C');
         if (raw) {
             const auto* p = static_cast<const std::uint8_t*>(view.buf);
@@ -222,13 +243,13 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
         PyBuffer_Release(&view);
     }
     if (!raw) {
-        const Py_ssize_t size = PyObject_Length(obj);  // len() as the counters take it
-        if (size < 0) throw pyrt::Error{};
+        pyrt::length(obj);  // len() as the counters take it
         Ref items = itemsOf(obj);
         const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
         out->reserve(static_cast<std::size_t>(n));
         for (Py_ssize_t i = 0; i < n; ++i) {
-            const long v = PyLong_AsLong(PySequence_Fast_GET_ITEM(items.get(), i));
+            PyObject* item = PySequence_Fast_GET_ITEM(items.get(), i);
+            const long v = pyrt::intoPython([&] { return PyLong_AsLong(item); });
             if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
             if (v < 0 || v > 255) pyrt::fail(PyExc_ValueError, "bytes must be in range(0, 256)");
             out->push_back(static_cast<std::uint8_t>(v));
@@ -254,7 +275,7 @@ std::int32_t position(PyObject* self) {
 // Raises what data[index] raises at an index past the data (the container's own IndexError).
 [[noreturn]] void readPast(PyObject* data, long long index) {
     Ref i = Ref::steal(PyLong_FromLongLong(index));
-    Ref item = Ref::maybe(PyObject_GetItem(data, i.get()));
+    Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
     if (!item) throw pyrt::Error{};
     pyrt::fail(PyExc_IndexError, "index out of range");
 }
@@ -267,7 +288,7 @@ std::shared_ptr<const tarnkit::Bytes> dataAt(PyObject* data, long long pos) {
     } catch (const pyrt::Error&) {
         pyrt::Caught failed = pyrt::Caught::fetch();
         Ref i = Ref::steal(PyLong_FromLongLong(pos));
-        Ref item = Ref::maybe(PyObject_GetItem(data, i.get()));
+        Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
         if (!item) throw pyrt::Error{};
         failed.reraise();
     }
@@ -326,13 +347,12 @@ void segment(PyObject* self, core::EncoderState& s, const Modes& modes, F&& step
 // which no data reaches).
 long long countArg(PyObject* count) {
     int overflow = 0;
-    const long long n = PyLong_AsLongLongAndOverflow(count, &overflow);
-    if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long n = asLongLong(count, &overflow);
     if (overflow) return overflow > 0 ? (1LL << 62) : -(1LL << 62);
     return n;
 }
 
-Ref newList(Py_ssize_t n) { return Ref::steal(PyList_New(n)); }
+Ref newList(Py_ssize_t n) { return into([&] { return PyList_New(n); }); }
 // A list of n references to item.
 Ref filledList(Py_ssize_t n, PyObject* item) {
     Ref list = newList(n);
@@ -346,7 +366,7 @@ Ref filledList(Py_ssize_t n, PyObject* item) {
 // an int raises the comparison's TypeError, any other number the setter's ValueError.
 std::optional<std::int32_t> setterNumber(PyObject* value) {
     if (!PyLong_Check(value)) {
-        Ref probe = Ref::steal(PyObject_RichCompare(g.codeword[0], value, Py_LE));
+        Ref probe = into([&] { return PyObject_RichCompare(g.codeword[0], value, Py_LE); });
         return std::nullopt;
     }
     return saturated(value);
@@ -358,7 +378,7 @@ bool within(PyObject* lower, PyObject* v, PyObject* upper) {
     return pyrt::compare(lower, v, Py_LE) && pyrt::compare(v, upper, Py_LE);
 }
 
-Ref times(long long k, PyObject* value) { return Ref::steal(PyNumber_Multiply(number(k).get(), value)); }
+Ref times(long long k, PyObject* value) { return arith(PyNumber_Multiply, number(k).get(), value); }
 
 Ref init(const Call& c) {
     PyObject* self = c[0];
@@ -383,7 +403,7 @@ Ref versionNumber(const Call& c) {
 Ref totalLength(const Call& c) {
     PyObject* self = c[0];
     Ref length = Ref::steal(PyLong_FromSsize_t(pyrt::length(get(self, DATA_CODEWORDS).get())));
-    return Ref::steal(PyNumber_Add(length.get(), get(self, ERROR_CORRECTION_LENGTH).get()));
+    return arith(PyNumber_Add, length.get(), get(self, ERROR_CORRECTION_LENGTH).get());
 }
 
 Ref aspect1to2Column(const Call& c) {
@@ -395,7 +415,7 @@ Ref aspect1to2Column(const Call& c) {
         if (overflow) t = overflow > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     } else {
         // A real total: it lies at or below a whole threshold exactly when its ceiling does.
-        const double d = PyFloat_AsDouble(total.get());
+        const double d = pyrt::intoPython([&] { return PyFloat_AsDouble(total.get()); });
         if (d == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
         t = std::isnan(d) || d > 1e18 ? std::numeric_limits<long long>::max() : d < -1e18 ? -1 : static_cast<long long>(std::ceil(d));
     }
@@ -404,7 +424,7 @@ Ref aspect1to2Column(const Call& c) {
 
 Ref setEncodingControl(const Call& c) {
     for (PyObject* member : g.control) {
-        if (pyrt::check(PyObject_RichCompareBool(c[1], member, Py_EQ))) {
+        if (pyrt::equal(c[1], member)) {
             set(c[0], ENCODING_CONTROL, c[1]);
             return pyrt::none();
         }
@@ -416,7 +436,7 @@ Ref setErrorCorrection(const Call& c) {
     PyObject* value = c[1];
     if (memberIndex(value, g.level, 13) < 0) {
         // A value equal to a member's value (the ints 0 to 12) stands for that member.
-        Ref member = Ref::maybe(PyObject_CallOneArg(g.levelClass, value));
+        Ref member = Ref::maybe(pyrt::intoPython([&] { return PyObject_CallOneArg(g.levelClass, value); }));
         if (!member) {
             pyrt::Caught caught = pyrt::Caught::fetch();
             if (!caught.matches(PyExc_Exception)) caught.reraise();
@@ -492,7 +512,7 @@ Ref setGlobalLabelIdCharacterSet(const Call& c) {
 }
 
 Ref ianaCharsetToEncoding(const Call& c) {
-    Ref module = Ref::steal(PyImport_ImportModule("encodings.aliases"));
+    Ref module = into([] { return PyImport_ImportModule("encodings.aliases"); });
     Ref aliases = pyrt::getAttr(module.get(), "aliases");
     Ref key = pyrt::callMethod(c[0], "lower");
     return pyrt::callMethod(aliases.get(), "get", {key.get(), c[0]});
@@ -500,18 +520,17 @@ Ref ianaCharsetToEncoding(const Call& c) {
 
 Ref setImageWidthAndHeight(const Call& c) {
     PyObject* self = c[0];
-    auto op = [](PyObject* r) { return Ref::steal(r); };
     Ref two = number(2), four = number(4), one = number(1);
     Ref modules = pyrt::getAttr(self, "ModulesInCodeword");
-    Ref columns = op(PyNumber_Add(get(self, DATA_COLUMNS).get(), four.get()));
-    Ref bars = op(PyNumber_Add(op(PyNumber_Multiply(modules.get(), columns.get())).get(), one.get()));
+    Ref columns = arith(PyNumber_Add, get(self, DATA_COLUMNS).get(), four.get());
+    Ref bars = arith(PyNumber_Add, arith(PyNumber_Multiply, modules.get(), columns.get()).get(), one.get());
     set(self, BAR_COLUMNS, bars.get());
-    Ref margins = op(PyNumber_Multiply(two.get(), get(self, QUIET_ZONE).get()));
-    Ref width = op(PyNumber_Multiply(get(self, NARROW_BAR_WIDTH).get(), get(self, BAR_COLUMNS).get()));
-    set(self, IMAGE_WIDTH, op(PyNumber_Add(width.get(), margins.get())).get());
-    margins = op(PyNumber_Multiply(two.get(), get(self, QUIET_ZONE).get()));
-    Ref height = op(PyNumber_Multiply(get(self, ROW_HEIGHT).get(), get(self, DATA_ROWS).get()));
-    set(self, IMAGE_HEIGHT, op(PyNumber_Add(height.get(), margins.get())).get());
+    Ref margins = arith(PyNumber_Multiply, two.get(), get(self, QUIET_ZONE).get());
+    Ref width = arith(PyNumber_Multiply, get(self, NARROW_BAR_WIDTH).get(), get(self, BAR_COLUMNS).get());
+    set(self, IMAGE_WIDTH, arith(PyNumber_Add, width.get(), margins.get()).get());
+    margins = arith(PyNumber_Multiply, two.get(), get(self, QUIET_ZONE).get());
+    Ref height = arith(PyNumber_Multiply, get(self, ROW_HEIGHT).get(), get(self, DATA_ROWS).get());
+    set(self, IMAGE_HEIGHT, arith(PyNumber_Add, height.get(), margins.get()).get());
     return pyrt::none();
 }
 
@@ -567,27 +586,26 @@ tarnkit::EncodingControl encodingControl(PyObject* self) {
 // set's number is int() of the name after its first nine characters, the label identifiers are
 // divided as given (a value no codeword can hold is refused when the matrix is drawn).
 void appendHeader(PyObject* self, PyObject* list) {
-    auto op = [](PyObject* r) { return Ref::steal(r); };
     auto append = [list](const Ref& v) { pyrt::check(PyList_Append(list, v.get())); };
     Ref charset = get(self, GLI_CHARACTER_SET);
     if (PyUnicode_Check(charset.get()) && PyUnicode_GET_LENGTH(charset.get()) > 0) {
-        Ref part = op(PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX));
-        Ref n = op(PyLong_FromUnicodeObject(part.get(), 10));
+        Ref part = Ref::steal(PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX));
+        Ref n = Ref::steal(PyLong_FromUnicodeObject(part.get(), 10));
         append(number(core::kGliCharacterSet));
-        append(op(PyNumber_Add(n.get(), number(2).get())));
+        append(arith(PyNumber_Add, n.get(), number(2).get()));
     }
     Ref general = get(self, GLI_GENERAL_PURPOSE);
     if (pyrt::compare(general.get(), number(0).get(), Py_NE)) {
         append(number(core::kGliGeneralPurpose));
-        Ref high = op(PyNumber_FloorDivide(general.get(), number(900).get()));
-        append(op(PyNumber_Subtract(high.get(), number(1).get())));
-        append(op(PyNumber_Remainder(general.get(), number(900).get())));
+        Ref high = arith(PyNumber_FloorDivide, general.get(), number(900).get());
+        append(arith(PyNumber_Subtract, high.get(), number(1).get()));
+        append(arith(PyNumber_Remainder, general.get(), number(900).get()));
     }
     Ref user = get(self, GLI_USER_DEFINED);
     if (pyrt::compare(user.get(), number(0).get(), Py_NE)) {
         append(number(core::kGliUserDefined));
         Ref base = pyrt::integer(810900);
-        append(op(PyNumber_Subtract(user.get(), base.get())));
+        append(arith(PyNumber_Subtract, user.get(), base.get()));
     }
 }
 
@@ -609,8 +627,7 @@ Ref dataEncoding(const Call& c) {
     set(self, DATA_CODEWORDS, list.get());
     appendHeader(self, list.get());
     setInt(self, BARCODE_DATA_POS, 0);
-    const Py_ssize_t length = PyObject_Length(get(self, BARCODE_BINARY_DATA).get());
-    if (length < 0) throw pyrt::Error{};
+    const Py_ssize_t length = pyrt::length(get(self, BARCODE_BINARY_DATA).get());
     set(self, BARCODE_DATA_LENGTH, Ref::steal(PyLong_FromSsize_t(length)).get());
     const tarnkit::EncodingControl control = encodingControl(self);
 
@@ -653,10 +670,9 @@ Ref dataEncoding(const Call& c) {
     set(self, ENCODING_MODE, g.mode[static_cast<int>(tarnkit::EncodingMode::TEXT)]);
     set(self, TEXT_ENCODING_MODE, g.textMode[static_cast<int>(tarnkit::TextEncodingMode::UPPER)]);
     auto atLeast = [](const Ref& count, int n) {
-        return pyrt::check(PyObject_RichCompareBool(count.get(), number(n).get(), Py_GE)) != 0;
+        return pyrt::compare(count.get(), number(n).get(), Py_GE);
     };
-    while (pyrt::check(PyObject_RichCompareBool(get(self, BARCODE_DATA_POS).get(),
-                                                get(self, BARCODE_DATA_LENGTH).get(), Py_LT))) {
+    while (pyrt::compare(get(self, BARCODE_DATA_POS).get(), get(self, BARCODE_DATA_LENGTH).get(), Py_LT)) {
         if (control == tarnkit::EncodingControl::AUTO) {
             Ref digits = call(self, COUNT_DIGITS);
             if (atLeast(digits, core::kNumericRunMin)) {
@@ -755,7 +771,7 @@ Ref compaction(const Call& c, Step&& step, PyObject* latch = nullptr, NonIntCoun
     }
     if (stop.type) pyrt::fail(stop.type, stop.message);
     if (!whole && (nonInt == NonIntCount::USED || pyrt::compare(c[1], g.codeword[0], Py_GT)))
-        Ref::steal(PyNumber_Index(c[1]));
+        into([&] { return PyNumber_Index(c[1]); });
     return pyrt::none();
 }
 
@@ -774,7 +790,7 @@ void appendOddGroup(core::EncoderState& s, const std::uint8_t* group, long long 
     std::vector<std::int32_t> digits;
     Ref base = number(900);
     do {
-        Ref pair = Ref::steal(PyNumber_Divmod(value.get(), base.get()));
+        Ref pair = arith(PyNumber_Divmod, value.get(), base.get());
         digits.push_back(static_cast<std::int32_t>(PyLong_AsLong(PyTuple_GET_ITEM(pair.get(), 1))));
         value = Ref::borrow(PyTuple_GET_ITEM(pair.get(), 0));
     } while (pyrt::truth(value.get()));
@@ -813,7 +829,7 @@ Ref encodeTextSegment(const Call& c) {
         lookahead = [self](const core::EncoderState& s, std::int32_t remaining) -> std::int32_t {
             setInt(self, BARCODE_DATA_POS, s.barcodeDataPos + 1);
             Ref result = call(self, COUNT_PUNCTUATION, {number(remaining).get()});
-            return pyrt::check(PyObject_RichCompareBool(result.get(), g.codeword[0], Py_GT));
+            return pyrt::compare(result.get(), g.codeword[0], Py_GT);
         };
     }
     Ref latch = constant(self, SWITCH_TO_TEXT_MODE);
@@ -850,7 +866,7 @@ Ref encodeByteSegment(const Call& c) {
     const long long count = countArg(c[1]);
     bool sixes = count % 6 == 0;
     if (count == (1LL << 62) || count == -(1LL << 62)) {
-        Ref rest = Ref::steal(PyNumber_Remainder(c[1], number(6).get()));
+        Ref rest = arith(PyNumber_Remainder, c[1], number(6).get());
         sixes = !pyrt::truth(rest.get());
     }
     return compaction(c, [sixes](core::EncoderState& s, long long n, long long left) {
@@ -919,11 +935,10 @@ void checkLength(long long length, tarnkit::ErrorCorrectionLevel level) {
 // A codeword as the arithmetic modulo 929 takes it: any int, as its remainder 0..928.
 std::int32_t mod929(PyObject* value) {
     int overflow = 0;
-    const long long v = PyLong_AsLongLongAndOverflow(value, &overflow);
-    if (v == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long v = asLongLong(value, &overflow);
     if (!overflow) return static_cast<std::int32_t>((v % 929 + 929) % 929);
-    Ref rest = Ref::steal(PyNumber_Remainder(value, number(929).get()));
-    return static_cast<std::int32_t>(PyLong_AsLong(rest.get()));
+    Ref rest = arith(PyNumber_Remainder, value, number(929).get());
+    return static_cast<std::int32_t>(pyrt::intoPython([&] { return PyLong_AsLong(rest.get()); }));
 }
 
 Ref calculateErrorCorrection(const Call& c) {
@@ -933,13 +948,12 @@ Ref calculateErrorCorrection(const Call& c) {
     const tarnkit::ErrorCorrectionLevel level = fixedLevel(self);
     // codewords[0] is the count n of codewords to protect; they are read one by one (an index past
     // the list fails at once, before anything is written), then the registers go to n, n + 1, ...
-    Ref first = Ref::steal(PyObject_GetItem(codewords, g.codeword[0]));
+    Ref first = pyrt::getItem(codewords, g.codeword[0]);
     checkLength(length, level);
     int overflow = 0;
-    const long long n = PyLong_AsLongLongAndOverflow(first.get(), &overflow);
-    if (n == -1 && PyErr_Occurred()) throw pyrt::Error{};
+    const long long n = asLongLong(first.get(), &overflow);
     const long long count = overflow > 0 ? std::numeric_limits<long long>::max() : overflow < 0 || n < 0 ? 0 : n;
-    Py_ssize_t size = PyObject_Length(codewords);
+    Py_ssize_t size = pyrt::intoPython([&] { return PyObject_Length(codewords); });
     if (size < 0) {
         PyErr_Clear();  // no len(): read until an index fails
         size = PY_SSIZE_T_MAX;
@@ -951,15 +965,15 @@ Ref calculateErrorCorrection(const Call& c) {
         if (list && i < size) {
             data.push_back(mod929(PyList_GET_ITEM(codewords, static_cast<Py_ssize_t>(i))));
         } else {
-            Ref item = Ref::steal(PyObject_GetItem(codewords, pyrt::integer(i).get()));
+            Ref item = pyrt::getItem(codewords, pyrt::integer(i).get());
             data.push_back(mod929(item.get()));
         }
     }
     std::vector<std::int32_t> out(static_cast<std::size_t>(length));
     core::errorCorrectionCodewords(data, static_cast<std::int32_t>(level), out);
     for (std::size_t j = 0; j < out.size(); ++j) {
-        Ref index = Ref::steal(PyNumber_Add(first.get(), number(static_cast<long long>(j)).get()));
-        pyrt::check(PyObject_SetItem(codewords, index.get(), number(out[j]).get()));
+        Ref index = arith(PyNumber_Add, first.get(), number(static_cast<long long>(j)).get());
+        pyrt::setItem(codewords, index.get(), number(out[j]).get());
     }
     return pyrt::none();
 }
@@ -973,9 +987,9 @@ constexpr char kQuietZoneRefused[] = "PDF417 Quiet zone must not be negative.";
 
 Ref codewordToModules(const Call& c) {
     PyObject* self = c[0];
-    Ref cells = Ref::steal(PyObject_GetItem(c[4], c[1]));
-    pyrt::check(PyObject_SetItem(cells.get(), c[2], Py_True));
-    Ref rest = Ref::steal(PyNumber_Remainder(c[1], number(3).get()));  // row % 3, for any int row
+    Ref cells = pyrt::getItem(c[4], c[1]);
+    pyrt::setItem(cells.get(), c[2], Py_True);
+    Ref rest = arith(PyNumber_Remainder, c[1], number(3).get());  // row % 3, for any int row
     const long long cluster = countArg(rest.get());
     const long long codeword = countArg(c[3]);
     if (cluster < 0 || cluster > 2 || codeword < 0 || codeword > 928) pyrt::fail(PyExc_IndexError, "list index out of range");
@@ -986,7 +1000,7 @@ Ref codewordToModules(const Call& c) {
     for (int i = 1; i < modules && i <= 15; ++i) {
         if ((bits >> (15 - i)) & 1) {
             Ref index = pyrt::integer(col + i);
-            pyrt::check(PyObject_SetItem(cells.get(), index.get(), Py_True));
+            pyrt::setItem(cells.get(), index.get(), Py_True);
         }
     }
     return pyrt::none();
@@ -1033,7 +1047,7 @@ struct MatrixInput {
 MatrixInput matrixInput(PyObject* self) {
     MatrixInput in;
     Ref list = get(self, DATA_CODEWORDS);
-    if (PyObject_Length(list.get()) < 0) throw pyrt::Error{};
+    pyrt::length(list.get());
     Ref items = itemsOf(list.get());
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(items.get());
     in.data.resize(static_cast<std::size_t>(n));
@@ -1132,7 +1146,7 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in) {
         Ref items = itemsOf(pattern);
         for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(items.get()); ++i) {
             Ref index = pyrt::integer(at + i);
-            pyrt::check(PyObject_SetItem(row, index.get(), PySequence_Fast_GET_ITEM(items.get(), i)));
+            pyrt::setItem(row, index.get(), PySequence_Fast_GET_ITEM(items.get(), i));
         }
     };
     for (std::int32_t r = 0; r < rows; ++r) {
@@ -1144,7 +1158,8 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in) {
         call(self, CODEWORD_TO_MODULES, {rr.get(), number(startLength).get(), number(ind.left).get(), matrix.get()});
         call(self, CODEWORD_TO_MODULES, {rr.get(), number(rightCol).get(), number(ind.right).get(), matrix.get()});
         for (std::int32_t col = 0; col < in.columns; ++col) {
-            Ref cw = Ref::steal(PySequence_GetItem(grid.get(), static_cast<Py_ssize_t>(r) * in.columns + col));
+            const Py_ssize_t slot = static_cast<Py_ssize_t>(r) * in.columns + col;
+            Ref cw = into([&] { return PySequence_GetItem(grid.get(), slot); });
             Ref at = number(static_cast<long long>(modules) * (col + 2));
             call(self, CODEWORD_TO_MODULES, {rr.get(), at.get(), cw.get(), matrix.get()});
         }
@@ -1234,7 +1249,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
         // Every row is there and long enough before anything of their size is made.
         if (pyrt::length(matrix.get()) < m.rows) pyrt::fail(PyExc_IndexError, "list index out of range");
         for (std::int32_t r = 0; r < m.rows; ++r) {
-            Ref row = Ref::steal(PySequence_GetItem(matrix.get(), r));
+            Ref row = into([&] { return PySequence_GetItem(matrix.get(), r); });
             if (pyrt::length(row.get()) < m.columns) pyrt::fail(PyExc_IndexError, "list index out of range");
         }
     }
@@ -1243,7 +1258,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
     std::vector<DarkCells> dark(static_cast<std::size_t>(m.rows));
     long long lastRow = -1, lastColumn = -1;
     for (std::int32_t r = 0; r < m.rows; ++r) {
-        Ref row = Ref::steal(PySequence_GetItem(matrix.get(), r));
+        Ref row = into([&] { return PySequence_GetItem(matrix.get(), r); });
         const bool list = PyList_CheckExact(row.get());
         std::uint8_t* cells = m.row(r);
         DarkCells& d = dark[static_cast<std::size_t>(r)];
@@ -1252,7 +1267,7 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
                 PyObject* cell = PyList_GET_ITEM(row.get(), x);
                 cells[x] = cell == Py_True ? 1 : cell == Py_False ? 0 : pyrt::truth(cell);
             } else {
-                cells[x] = pyrt::truth(Ref::steal(PySequence_GetItem(row.get(), x)).get());
+                cells[x] = pyrt::truth(into([&] { return PySequence_GetItem(row.get(), x); }).get());
             }
             if (cells[x]) {
                 if (d.first < 0) d.first = x;
@@ -1293,7 +1308,7 @@ Ref widthToHeightRatio(const Call& c) {
         s.narrowBarWidth = int32Attr(self, NARROW_BAR_WIDTH);
         s.rowHeight = int32Attr(self, ROW_HEIGHT);
         s.quietZone = int32Attr(self, QUIET_ZONE);
-        const double ratio = PyFloat_AsDouble(c[1]);
+        const double ratio = pyrt::intoPython([&] { return PyFloat_AsDouble(c[1]); });
         if (ratio == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
         const auto size = core::ratioSize(s, ratio, kRules, limitsOf(self));
         if (!size) return pyrt::boolean(false);
@@ -1320,18 +1335,17 @@ Ref setDataColumns(const Call& c) {
 
 Ref setDataRows(const Call& c) {
     PyObject* self = c[0];
-    auto op = [](PyObject* r) { return Ref::steal(r); };
     Ref t = pyrt::getAttr(self, "total_length");
-    Ref sum = op(PyNumber_Subtract(op(PyNumber_Add(t.get(), c[1])).get(), number(1).get()));
-    Ref columns = op(PyNumber_FloorDivide(sum.get(), c[1]));
+    Ref sum = arith(PyNumber_Subtract, arith(PyNumber_Add, t.get(), c[1]).get(), number(1).get());
+    Ref columns = arith(PyNumber_FloorDivide, sum.get(), c[1]);
     call(self, SET_SIZE, {c[1], columns.get()});
     return pyrt::none();
 }
 
 Ref setDataRowsAndColumns(const Call& c) {
     PyObject* self = c[0];
-    const bool changed = pyrt::check(PyObject_RichCompareBool(c[2], get(self, DATA_COLUMNS).get(), Py_NE)) ||
-                         pyrt::check(PyObject_RichCompareBool(c[1], get(self, DATA_ROWS).get(), Py_NE));
+    const bool changed = pyrt::compare(c[2], get(self, DATA_COLUMNS).get(), Py_NE) ||
+                         pyrt::compare(c[1], get(self, DATA_ROWS).get(), Py_NE);
     if (!changed) return pyrt::none();
     set(self, DATA_ROWS, c[1]);
     set(self, DATA_COLUMNS, c[2]);
@@ -1362,7 +1376,7 @@ Ref factBigInt900(const Call& c) {
     pyrt::check(PyList_Append(list.get(), last.get()));
     for (int i = 1; i < 15; ++i) {
         Ref factor = pyrt::call(decimal.get(), {number(900).get()});
-        last = Ref::steal(PyNumber_Multiply(last.get(), factor.get()));
+        last = arith(PyNumber_Multiply, last.get(), factor.get());
         pyrt::check(PyList_Append(list.get(), last.get()));
     }
     return list;
