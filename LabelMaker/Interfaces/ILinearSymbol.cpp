@@ -77,7 +77,7 @@ Ref fromCoordinates(const Call& c) {
 // A new list holding the item when it is true, else a new empty one.
 Ref setBarcodes(const Call& c) {
     PyObject* item = c.arg("barcode_item");
-    Ref barcodes = Ref::steal(PyList_New(0));
+    Ref barcodes = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
     if (pyrt::truth(item)) pyrt::check(PyList_Append(barcodes.get(), item));
     pyrt::setAttr(c[0], "barcodes", barcodes.get());
     return pyrt::none();

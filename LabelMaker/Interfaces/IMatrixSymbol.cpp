@@ -95,9 +95,10 @@ Ref concat(const Ref& a, PyObject* b) { return Ref::steal(PyUnicode_Concat(a.get
 Ref ctrlChar(const Call& c) {
     PyObject* value = c.arg("decimal_char_value");
     Ref limit = pyrt::integer(31);
-    if (pyrt::check(PyObject_RichCompareBool(value, limit.get(), Py_LE))) {
+    if (pyrt::compare(value, limit.get(), Py_LE)) {
         Ref text = delimiter(c[0]);
-        Ref code = Ref::steal(PyNumber_Add(value, pyrt::integer(64).get()));
+        Ref offset = pyrt::integer(64);
+        Ref code = Ref::steal(pyrt::intoPython([&] { return PyNumber_Add(value, offset.get()); }));
         return concat(text, pyrt::call(c.global("chr").get(), {code.get()}).get());
     }
     return pyrt::call(c.global("chr").get(), {value});

@@ -56,8 +56,8 @@ std::string doc(const char* name) { return quorvi::briefDoc(kBriefs, name); }
 
 // --- Arithmetic as Python does it ------------------------------------------------------------
 
-Ref mul(PyObject* a, PyObject* b) { return Ref::steal(PyNumber_Multiply(a, b)); }
-Ref div(PyObject* a, PyObject* b) { return Ref::steal(PyNumber_TrueDivide(a, b)); }
+Ref mul(PyObject* a, PyObject* b) { return Ref::steal(pyrt::intoPython([&] { return PyNumber_Multiply(a, b); })); }
+Ref div(PyObject* a, PyObject* b) { return Ref::steal(pyrt::intoPython([&] { return PyNumber_TrueDivide(a, b); })); }
 
 // The ruler in effect (R): the argument when it is true, else the plane's.
 Ref rulerIn(const Call& c) {

@@ -26,7 +26,8 @@ pyrt::Body setter(const char* given, const char* derived, binaryfunc op, Factor 
     return [=](const Call& c) {
         pyrt::setAttr(c[0], given, c[1]);
         Ref f = factor(c);
-        pyrt::setAttr(c[0], derived, Ref::steal(op(c[1], f.get())).get());
+        Ref value = Ref::steal(pyrt::intoPython([&] { return op(c[1], f.get()); }));
+        pyrt::setAttr(c[0], derived, value.get());
         return pyrt::none();
     };
 }

@@ -57,7 +57,7 @@ Ref record(pyrt::Module& m, const char* name, std::initializer_list<RecordField>
 Ref fieldTag(const Call& c) {
     Ref id = pyrt::getAttr(c[0], "field_id");
     Ref zero = pyrt::integer(0);
-    const bool above = pyrt::check(PyObject_RichCompareBool(id.get(), zero.get(), Py_GT)) != 0;
+    const bool above = pyrt::compare(id.get(), zero.get(), Py_GT);
     Ref chosen = above ? id : pyrt::integer(1);
     return Ref::steal(PyUnicode_Concat(pyrt::str("DF").get(), pyrt::format(chosen.get()).get()));
 }
@@ -124,7 +124,8 @@ Ref terminator(const Call& c) { return pyrt::format(c.global("VORN_LINE_TERMINAT
 
 Ref init(const Call& c) {
     pyrt::setAttr(c[0], "name", c[1]);
-    pyrt::setAttr(c[0], "vorn_objects", Ref::steal(PyList_New(0)).get());
+    Ref objects = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
+    pyrt::setAttr(c[0], "vorn_objects", objects.get());
     return pyrt::none();
 }
 
@@ -141,13 +142,13 @@ Ref rawContent(const Call& c) {
 template <const char* cls, const char* const* keywords, std::size_t count>
 Ref build(const Call& c) {
     Ref factory = c.importFrom("VornInterfaces", cls);
-    Ref names = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(count)));
+    Ref names = Ref::steal(pyrt::intoPython([] { return PyTuple_New(static_cast<Py_ssize_t>(count)); }));
     std::vector<PyObject*> args;
     for (std::size_t i = 0; i < count; ++i) {
         PyTuple_SET_ITEM(names.get(), static_cast<Py_ssize_t>(i), pyrt::str(keywords[i]).release());
         args.push_back(c[i + 1]);
     }
-    Ref object = Ref::steal(PyObject_Vectorcall(factory.get(), args.data(), 0, names.get()));
+    Ref object = Ref::steal(pyrt::intoPython([&] { return PyObject_Vectorcall(factory.get(), args.data(), 0, names.get()); }));
     append(c[0], object.get());
     return pyrt::none();
 }
@@ -195,7 +196,7 @@ Ref formName(PyObject* self) {
 
 class Text {
 public:
-    Text() : parts_(Ref::steal(PyList_New(0))) {}
+    Text() : parts_(Ref::steal(pyrt::intoPython([] { return PyList_New(0); }))) {}
     Text& operator<<(const Ref& part) {
         pyrt::check(PyList_Append(parts_.get(), part.get()));
         return *this;
@@ -214,19 +215,21 @@ Ref getAsString(const Call& c) {
     text << "CLS" << terminator(c);
 
     Ref resolution = pyrt::callMethod(c.global("Defaults").get(), "printer_resolution");
-    Ref dpi = Ref::steal(PyNumber_Long(pyrt::getAttr(resolution.get(), "dots_per_inch").get()));
+    Ref dotsPerInch = pyrt::getAttr(resolution.get(), "dots_per_inch");
+    Ref dpi = Ref::steal(pyrt::intoPython([&] { return PyNumber_Long(dotsPerInch.get()); }));
     text << "DPI = " << pyrt::toStr(dpi.get()) << terminator(c);
 
     Ref fontName = pyrt::str("1");
     Ref size = pyrt::callMethod(c.global("VORN").get(), "built_in_font_size_for_font_name", {fontName.get()});
     text << "FONT$ = \"" << fontName << "\"" << terminator(c);
     for (auto [label, index] : {std::pair{"FH = ", 0}, {"FV = ", 1}}) {
-        Ref item = Ref::steal(PyObject_GetItem(size.get(), pyrt::integer(index).get()));
+        Ref item = pyrt::getItem(size.get(), pyrt::integer(index).get());
         text << label << pyrt::format(item.get()) << terminator(c);
     }
 
-    Ref iterator = Ref::steal(PyObject_GetIter(pyrt::getAttr(self, "vorn_objects").get()));
-    while (Ref element = Ref::maybe(PyIter_Next(iterator.get()))) {
+    Ref objects = pyrt::getAttr(self, "vorn_objects");
+    Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(objects.get()); }));
+    while (Ref element = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
         if (element.get() != Py_None) text << pyrt::toStr(element.get());
     }
     if (PyErr_Occurred()) throw pyrt::Error{};

@@ -49,7 +49,7 @@ bool flagOf(PyObject* obj, const char* name) { return pyrt::truth(pyrt::getAttr(
 
 // A list holding the one field given, or an empty list for None.
 Ref fieldList(PyObject* field) {
-    Ref list = Ref::steal(PyList_New(0));
+    Ref list = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
     if (field != Py_None) pyrt::check(PyList_Append(list.get(), field));
     return list;
 }
@@ -59,8 +59,9 @@ Ref unrotated(const Call& c) { return pyrt::getAttr(c.global("VORNRotation").get
 // The fields of a list attribute, None elements left out.
 template <class Each>
 void forEachField(PyObject* self, const char* name, Each&& each) {
-    Ref iterator = Ref::steal(PyObject_GetIter(pyrt::getAttr(self, name).get()));
-    while (Ref field = Ref::maybe(PyIter_Next(iterator.get()))) {
+    Ref fields = pyrt::getAttr(self, name);
+    Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(fields.get()); }));
+    while (Ref field = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
         if (field.get() != Py_None) each(field.get());
     }
     if (PyErr_Occurred()) throw pyrt::Error{};

@@ -21,12 +21,13 @@ namespace quorvi::vorn {
 // An enumeration member's value, or the object itself.
 inline pyrt::Ref memberValue(PyObject* value) {
     pyrt::Ref enumBase = pyrt::attribute("enum", "Enum");
-    if (pyrt::check(PyObject_IsInstance(value, enumBase.get()))) return pyrt::getAttr(value, "value");
+    if (pyrt::check(pyrt::intoPython([&] { return PyObject_IsInstance(value, enumBase.get()); }))) return pyrt::getAttr(value, "value");
     return pyrt::Ref::borrow(value);
 }
 
 inline long number(PyObject* value, const char* field) {
-    pyrt::Ref index = pyrt::Ref::steal(PyNumber_Index(memberValue(value).get()));
+    pyrt::Ref member = memberValue(value);
+    pyrt::Ref index = pyrt::Ref::steal(pyrt::intoPython([&] { return PyNumber_Index(member.get()); }));
     int overflow = 0;
     long result = PyLong_AsLongAndOverflow(index.get(), &overflow);
     if (result == -1 && PyErr_Occurred()) throw pyrt::Error{};
@@ -60,7 +61,7 @@ inline std::optional<std::string> optionalText(PyObject* value, const char* fiel
 }
 
 inline float real(PyObject* value, const char* field) {
-    const double result = PyFloat_AsDouble(value);
+    const double result = pyrt::intoPython([&] { return PyFloat_AsDouble(value); });
     if (result == -1.0 && PyErr_Occurred()) {
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw pyrt::Error{};
         PyErr_Clear();
