@@ -22,6 +22,8 @@ from Quorvi.Json.Conduit import Conduit
 from Quorvi.Json.KeyScanner import KeyScanner
 from Quorvi.Json.ProfileStore import ProfileStore
 from Quorvi.Json.StopSignal import StopSignal
+from Quorvi.LabelMaker.VORN.Stackwright import Stackwright
+from Quorvi.LabelMaker.VornLib.VornForm import VornForm
 
 host = sys.argv[1]
 held = []        # objects that native frames above the Python code hold
@@ -79,6 +81,21 @@ class SlowStore(ProfileStore):
         hold_and_block(self.cmd_read)
 
 
+class SlowEncoder(Stackwright):
+    # A step the encoder calls through the instance, in the middle of encoding.
+    def count_text(self):
+        hold_and_block(self.data_codewords)
+
+
+class SlowObjects:
+    # What a form renders, read one object at a time.
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        hold_and_block(self)
+
+
 def poll(channel):
     while True:
         channel.wait_to_read_with_timeout(0.01)
@@ -113,6 +130,12 @@ start(SlowStore().get_config_with_number, 1)
 # A call.
 sys.modules["Quorvi.Json.KeyScanner"].print = hold_and_block
 start(KeyScanner.get_key_value_pairs_from_element_list, "Name", "not JSON")
+# A step of the encoder overridden in a subclass.
+start(SlowEncoder().encode_with_binary_data, b"ABCDEF")
+# The next object of a form being rendered.
+form = VornForm("A1")
+form.vorn_objects = SlowObjects()
+start(form.get_as_string)
 # Requests under way, the GIL given up while they wait.
 store = ProfileStore(comm_descriptor=host)
 start(requesting, store.get_all_config)
@@ -122,7 +145,7 @@ comm = Missive.JsonComm(link, Missive.CommType.TCP_COMM)
 start(requesting, comm.send_and_wait_for_response, '{"Command": "Sys.Info"}', 3000)
 kept = ProfileStore(comm_descriptor=host)   # never disposed
 
-for _ in range(6):
+for _ in range(8):
     if not inside.acquire(timeout=60):
         sys.exit("a thread did not get inside its call")
 
@@ -213,7 +236,7 @@ def test_ending_with_threads_inside_calls_is_clean(printer, ending):
                             capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr[-2000:]
     assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
-    assert "checked 8 threads" in result.stderr, result.stderr[-2000:]
+    assert "checked 10 threads" in result.stderr, result.stderr[-2000:]
 
 
 def library_threads():
