@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 #include <syslog.h>
 
 namespace tarnkit::log {
@@ -39,6 +40,14 @@ void writeTo(std::FILE* stream, std::string_view text) {
     funlockfile(stream);
 }
 
+// The lines this thread holds (see HoldLines), with the sink each is for.
+struct HeldLine {
+    bool console;
+    std::string text;
+};
+thread_local int holdDepth = 0;
+thread_local std::vector<HeldLine> heldLines;
+
 void writeThrough(SharedSink& slot, std::FILE* fallback, std::string_view text) {
     SharedSink sink;
     {
@@ -64,9 +73,37 @@ Sink replace(SharedSink& slot, Sink sink) {
 
 }  // namespace
 
-void line(std::string_view text) { writeThrough(logSink(), stderr, text); }
+void line(std::string_view text) {
+    if (holdDepth > 0) {
+        heldLines.push_back({false, std::string(text)});
+        return;
+    }
+    writeThrough(logSink(), stderr, text);
+}
 
-void console(std::string_view text) { writeThrough(consoleSink(), stdout, text); }
+void console(std::string_view text) {
+    if (holdDepth > 0) {
+        heldLines.push_back({true, std::string(text)});
+        return;
+    }
+    writeThrough(consoleSink(), stdout, text);
+}
+
+HoldLines::HoldLines() { ++holdDepth; }
+
+HoldLines::~HoldLines() {
+    if (--holdDepth > 0) return;
+    // A sink may write lines, and hold some itself, while these are written.
+    std::vector<HeldLine> lines = std::move(heldLines);
+    heldLines.clear();
+    for (const auto& held : lines) {
+        if (held.console) {
+            console(held.text);
+        } else {
+            line(held.text);
+        }
+    }
+}
 
 Sink setSink(Sink sink) { return replace(logSink(), std::move(sink)); }
 

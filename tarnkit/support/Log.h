@@ -27,4 +27,15 @@ Sink setConsoleSink(Sink sink);
 // Sends system log lines to syslog(3) under the given identity.
 void useSyslog(const char* ident = "tarnkit");
 
+// While one lives on a thread, the lines that thread writes (to either sink) are held, and the
+// outermost one writes them in order when it goes. Made before a lock of the library is taken
+// and so gone after it is released, it keeps the sink out from under that lock.
+class HoldLines {
+public:
+    HoldLines();
+    ~HoldLines();
+    HoldLines(const HoldLines&) = delete;
+    HoldLines& operator=(const HoldLines&) = delete;
+};
+
 }  // namespace tarnkit::log

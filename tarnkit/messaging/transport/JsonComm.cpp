@@ -9,6 +9,8 @@
 #include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
+#include "tarnkit/support/Json.h"
+#include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"
 #include "tarnkit/support/Threads.h"
 #include "tarnkit/support/Utf8.h"
@@ -32,6 +34,15 @@ double secondsSince(Clock::TimePoint start) {
 
 bool knownKind(long kind) { return kind >= CommType::USB_COMM && kind <= CommType::TCP_COMM; }
 
+// "From" of the request's first frame, read quietly (a request may carry data-port lines).
+std::string requestSender(const std::string& request) {
+    std::string copy = request;
+    auto json = parseJson(takeFirstFrame(copy));
+    if (!json || !json->is_object()) return "";
+    auto from = json->find("From");
+    return from != json->end() && from->is_string() ? from->get<std::string>() : "";
+}
+
 std::optional<std::string> decodeUtf8(const Bytes& bytes) {
     std::string text = toString(bytes);
     if (!isValidUtf8(text)) return std::nullopt;
@@ -41,9 +52,9 @@ std::optional<std::string> decodeUtf8(const Bytes& bytes) {
 }  // namespace
 
 JsonComm::Core::Core(std::shared_ptr<IComm> comm, long commType)
-    : _stopSignalSource(std::make_shared<StopSignal>()),
+    : commType_(commType),
+      _stopSignalSource(std::make_shared<StopSignal>()),
       commToPtr_(std::move(comm)),
-      commType_(commType),
       msgOut_(std::make_shared<Conduit>()),
       solicitedUnsolicitedMsgEx_(100) {}
 
@@ -55,7 +66,7 @@ JsonComm::~JsonComm() {
     stop();
     // A thread launched by jsonMsgTransceiverTask() alone, or whose flag was cleared by hand,
     // ends here too: it reads this transport until it has ended.
-    core_->_stopSignalSource->cancel();
+    core_->stopSignal()->cancel();
     joinTransceiver();
 }
 
@@ -100,6 +111,8 @@ std::string withoutContent(const std::string& text) {
 }  // namespace
 
 void JsonComm::Core::send(const std::string& text) {
+    // Lines written during the exchange (the link's too) reach the sink once the lock is released.
+    log::HoldLines held;
     std::lock_guard request(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
@@ -111,21 +124,31 @@ void JsonComm::Core::send(const std::string& text) {
 }
 
 std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
-    std::lock_guard request(requestMutex_);
+    // Lines written during the exchange (the link's too) reach the sink once the lock is released.
+    log::HoldLines held;
+    std::lock_guard requestLock(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
         return "";
     }
-    openReplyRoute(text);
-    struct CloseRoute {
+    PendingRequest request;
+    request.sender = requestSender(text);
+    {
+        std::lock_guard lock(linkMutex_);
+        request_ = &request;
+    }
+    struct EndRequest {
         Core* comm;
-        ~CloseRoute() { comm->closeReplyRoute(); }
-    } closeRoute{this};
+        void operator()() {
+            std::lock_guard lock(comm->linkMutex_);
+            comm->request_ = nullptr;
+        }
+        ~EndRequest() { (*this)(); }
+    } endRequest{this};
     queueAndWrite(text);
 
     const double window = std::max(0.5, timeout / 1000.0);
     const auto deadline = clockNow() + std::chrono::milliseconds(timeout);
-    Bytes received;
     const auto start = clockNow();
     pauseFor(100ms);
     auto out = msgOut();
@@ -133,7 +156,7 @@ std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::str
     double elapsed = secondsSince(start);
     bool lost = false;
     do {
-        if (out->waitToReadWithTimeout(std::max(0.0, window - elapsed))) collectPass(received);
+        if (out->waitToReadWithTimeout(std::max(0.0, window - elapsed))) collectPass(request);
         // A lost link brings nothing more: the request ends with what arrived before its end.
         if (linkLost() && nothingMoreToCome()) {
             lost = true;
@@ -143,11 +166,12 @@ std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::str
         pauseFor(100ms);
         elapsed = secondsSince(start);
     } while (elapsed < window);
-    if (lost && received.empty()) {
+    endRequest();  // nothing is routed to it from here on
+    if (lost && request.received.empty()) {
         Debug::writeLine(kLinkLostLine);
         return "";
     }
-    return collectedText(received);
+    return collectedText(request);
 }
 
 bool JsonComm::Core::linkLost() const {
@@ -158,7 +182,7 @@ bool JsonComm::Core::linkLost() const {
 
 bool JsonComm::Core::nothingMoreToCome() {
     // The transceiver routes the link's last frames, then ends.
-    if (transceiverReading_.load()) return false;
+    if (transceiverOwnsLink()) return false;
     auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
     auto in = tcp ? tcp->inputStream() : nullptr;
     return !in || !in->hasBytesAvailable();
@@ -172,23 +196,34 @@ void JsonComm::Core::endOfLink() {
     }
 }
 
-void JsonComm::Core::collectPass(Bytes& received) {
-    if (takeRoutedReplies(received)) return;
+void JsonComm::Core::collectPass(PendingRequest& request) {
     auto link = commToPtr();
     switch (commType()) {
         case CommType::TCP_COMM: {
             auto tcp = std::dynamic_pointer_cast<TcpComm>(link);
             auto in = tcp ? tcp->inputStream() : nullptr;
-            if (!in || !in->hasBytesAvailable()) return;
-            Debug::writeLine("Bytes are available to read.");
-            std::vector<std::uint8_t> buffer(kTcpReadChunk);
-            long n = in->read(buffer.data(), buffer.size());
-            Debug::writeLine("Bytes read: " + formatInt(n));
-            if (n > 0) {
-                received.insert(received.end(), buffer.begin(), buffer.begin() + n);
-            } else if (n < 0) {
-                Debug::writeLine("Read error: " + in->streamError().value_or("(null)"));
+            if (!in) return;
+            if (transceiverOwnsLink()) {
+                // The transceiver hands the request its replies; on the transceiver's own thread
+                // (a log sink made the request) nobody else reads the link, so the request does.
+                auto stop = stopSignal();
+                if (rxThread_.load() == std::this_thread::get_id()) {
+                    Bytes unused;
+                    sendAndWaitForMsgFrame(unused, 400, 400, *stop, false);
+                }
+                return;
             }
+            long n = 0;
+            {
+                std::lock_guard lock(linkMutex_);
+                if (rxOwnsLink_ || !in->hasBytesAvailable()) return;
+                std::vector<std::uint8_t> buffer(kTcpReadChunk);
+                n = in->read(buffer.data(), buffer.size());
+                if (n > 0) request.received.insert(request.received.end(), buffer.begin(), buffer.begin() + n);
+            }
+            Debug::writeLine("Bytes are available to read.");
+            Debug::writeLine("Bytes read: " + formatInt(n));
+            if (n < 0) Debug::writeLine("Read error: " + in->streamError().value_or("(null)"));
             if (n <= 0) endOfLink();
             return;
         }
@@ -198,7 +233,7 @@ void JsonComm::Core::collectPass(Bytes& received) {
             bt->runEventLoop(1.0);
             pauseFor(1ms);
             if (auto data = bt->takeReceivedData(); data && !data->empty()) {
-                received.insert(received.end(), data->begin(), data->end());
+                request.received.insert(request.received.end(), data->begin(), data->end());
             }
             return;
         }
@@ -211,16 +246,16 @@ void JsonComm::Core::collectPass(Bytes& received) {
     }
 }
 
-std::optional<std::string> JsonComm::Core::collectedText(Bytes& received) {
+std::optional<std::string> JsonComm::Core::collectedText(PendingRequest& request) {
     switch (commType()) {
         case CommType::TCP_COMM: {
-            if (received.empty()) Debug::writeLine("No bytes available to read.");
-            auto text = decodeUtf8(received);
+            if (request.received.empty()) Debug::writeLine("No bytes available to read.");
+            auto text = decodeUtf8(request.received);
             Debug::writeLine("Received data: " + text.value_or("(null)"));
             return text;
         }
         case CommType::BT_COMM:
-            return decodeUtf8(received);
+            return decodeUtf8(request.received);
         case CommType::USB_COMM: {
             auto link = commToPtr();
             auto data = link ? link->read() : std::nullopt;
@@ -234,7 +269,7 @@ std::optional<std::string> JsonComm::Core::collectedText(Bytes& received) {
 void JsonComm::start() {
     {
         std::lock_guard lock(threadMutex_);
-        if (threadRunning_.load()) return;
+        if (threadRunning_.load() && !core_->mayStartAgain()) return;
         threadRunning_ = true;
         if (!launchTransceiverLocked()) return;
     }
@@ -250,12 +285,24 @@ void JsonComm::jsonMsgTransceiverTask() {
 }
 
 bool JsonComm::launchTransceiverLocked() {
-    // One thread per transport: its stop signal is never renewed.
-    if (_asyncJsonMsgTransceiverThread.joinable()) return false;
-    core_->transceiverReading_ = true;
+    auto& thread = _asyncJsonMsgTransceiverThread;
+    if (thread.joinable()) {
+        // Running, or stopped for good.
+        if (!core_->mayStartAgain()) return false;
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // Started again from the stopping thread itself (in a log sink): it carries on with
+            // the new signal instead of ending.
+            core_->renewStopSignal();
+            return true;
+        }
+        thread.join();  // its signal is cancelled: it ends at once
+    }
+    // A disposed transport's thread keeps its cancelled signal and ends at once.
+    if (core_->mayStartAgain()) core_->renewStopSignal();
+    core_->takeOverLink();
     // The thread holds the core, not the transport: whoever drops the last reference to the
     // transport runs the destructor, which stops the thread and waits for it.
-    _asyncJsonMsgTransceiverThread = std::thread([core = core_] { core->transceiverMain(); });
+    thread = std::thread([core = core_] { core->transceiverMain(); });
     return true;
 }
 
@@ -263,7 +310,7 @@ void JsonComm::stop() {
     {
         std::lock_guard lock(threadMutex_);
         if (!threadRunning_.load()) return;
-        core_->_stopSignalSource->cancel();
+        core_->stopSignal()->cancel();
         joinTransceiverLocked();
         threadRunning_ = false;
     }
@@ -282,55 +329,82 @@ void JsonComm::joinTransceiverLocked() {
 }
 
 void JsonComm::Core::stopEx() {
-    if (_stopSignalSource->isRunning()) _stopSignalSource->cancel();
+    auto stop = stopSignal();
+    if (stop->isRunning()) stop->cancel();
 }
 
 void JsonComm::Core::dispose() { disposeWithFlag(true); }
 
 void JsonComm::Core::disposeWithFlag(bool flag) {
     if (disposed_.exchange(true)) return;
-    if (flag && _stopSignalSource->isRunning()) _stopSignalSource->cancel();
+    auto stop = stopSignal();
+    if (flag && stop->isRunning()) stop->cancel();
+}
+
+std::shared_ptr<StopSignal> JsonComm::Core::stopSignal() const {
+    std::lock_guard lock(fieldMutex_);
+    return _stopSignalSource;
+}
+
+bool JsonComm::Core::mayStartAgain() const {
+    return stopSignal()->isCancellationRequested() && !disposed_.load() && !linkEnded_.load();
+}
+
+void JsonComm::Core::renewStopSignal() {
+    auto fresh = std::make_shared<StopSignal>();
+    std::lock_guard lock(fieldMutex_);
+    _stopSignalSource = std::move(fresh);
 }
 
 void JsonComm::Core::transceiverMain() {
     pthread_setname_np(pthread_self(), "tarnkit-rx");
-    while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
-        msgFrameSplitterAsync();
-        if (!linkEnded_.load()) pauseUnlessStopped(500ms);
+    rxThread_ = std::this_thread::get_id();
+    auto stop = stopSignal();
+    while (true) {
+        while (!stop->isCancellationRequested() && !linkEnded_.load()) {
+            msgFrameSplitterAsync(*stop);
+            if (!linkEnded_.load()) pauseUnlessStopped(500ms, *stop);
+        }
+        giveBackLink();
+        Debug::writeLine("JsonMsgTransceiverTask: Stopped");
+        // Started again from this thread (a log sink) while it was stopping.
+        auto next = stopSignal();
+        if (next == stop || next->isCancellationRequested() || linkEnded_.load()) break;
+        stop = std::move(next);
+        takeOverLink();
     }
-    transceiverReading_ = false;
-    Debug::writeLine("JsonMsgTransceiverTask: Stopped");
+    rxThread_ = std::thread::id();
 }
 
-void JsonComm::Core::msgFrameSplitterAsync() {
+void JsonComm::Core::msgFrameSplitterAsync(StopSignal& stop) {
     Debug::writeLine("--------->>>> NEW MsgFrameSplitterAsync started <<<<<-----------");
-    while (!_stopSignalSource->isCancellationRequested() && !linkEnded_.load()) {
+    while (!stop.isCancellationRequested() && !linkEnded_.load()) {
         Bytes buffer;
-        sendAndWaitForMsgFrame(buffer, 400, 400);
+        sendAndWaitForMsgFrame(buffer, 400, 400, stop, true);
     }
     Debug::writeLine("--------->>>> MsgFrameSplitterAsync stopped <<<<<-----------");
 }
 
 void JsonComm::Core::sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
-                                      std::int32_t responseEndTimeout) {
+                                            std::int32_t responseEndTimeout, StopSignal& stop,
+                                            bool sleepWhileIdle) {
     if (!knownKind(commType())) {
         Debug::writeLine("Unknown communication type");
-        pauseUnlessStopped(100ms);
+        pauseUnlessStopped(100ms, stop);
         return;
     }
     auto link = commToPtr();
     // Only the TCP link has the window read; a link that is down is polled with a pause.
     auto tcp = std::dynamic_pointer_cast<TcpComm>(link);
     if (!tcp || !tcp->isConnected()) {
-        pauseUnlessStopped(100ms);
+        pauseUnlessStopped(100ms, stop);
         return;
     }
     // The window writes nothing and has no start wait; its pause and its wait for bytes end at
-    // once when the transport is stopped, and an idle link is slept on rather than polled
-    // window after window.
+    // once when the transport is stopped.
     (void)buffer;
     (void)responseStartTimeout;
-    auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), _stopSignalSource->wakeHandle(), true);
+    auto window = tcp->readJsonWindow(responseEndTimeout, std::string("}"), stop.wakeHandle(), sleepWhileIdle);
     if (window.ended) {
         Debug::writeLine(kLinkLostLine);
         endOfLink();

@@ -7,7 +7,10 @@
 // that thread itself (a log sink dropped the last reference), which then ends without being
 // waited for.
 // Requests on one transport are serialised: each writes its own text exactly once and collects
-// for its whole timeout (at least 0.5 s) everything that arrives on the link.
+// for its whole timeout (at least 0.5 s) everything that arrives on the link; while the
+// transceiver runs, its replies (frames addressed to its "From", and frames without addressee
+// that are not alerts), also when the transceiver starts or stops during the request. The lines
+// a request writes to the log, the link's included, reach the sink when it returns.
 
 #include <atomic>
 #include <chrono>
@@ -58,11 +61,12 @@ public:
     // decoded as UTF-8: "" when nothing arrived, null when the bytes are not valid UTF-8.
     std::optional<std::string> sendAndWaitForResponse(const std::string& text, std::int32_t timeout);
 
-    // Starts the transceiver thread (once per transport).
+    // Starts the transceiver thread; one that was stopped (stopEx) starts again, unless the
+    // transport is disposed or its link has ended.
     void start();
     // Cancels the thread's signal and waits for the thread to end.
     void stop();
-    // Cancels the thread's signal without waiting; the thread cannot be started again.
+    // Cancels the thread's signal without waiting; start() starts a new one.
     void stopEx();
     // Neither waits for the thread: see joinTransceiver().
     void dispose();
@@ -94,7 +98,7 @@ public:
     std::optional<ChannelList> listWithChannel(const std::shared_ptr<Conduit>& channel) const;
     // The identifier the channel is registered under, or "".
     std::string solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const;
-    // Starts the transceiver thread (start() calls it); a transport's thread runs at most once.
+    // Starts the transceiver thread (start() calls it), as start() does.
     void jsonMsgTransceiverTask();
     // Cuts the first complete frame out of the text, with everything before it; "" if none.
     std::string getMsgFrame(std::string& buffer);
@@ -139,8 +143,8 @@ public:
 private:
     struct Core;
 
-    // Launches the transceiver thread unless it has been launched before (threadMutex_ held).
-    // Returns false when it had been launched already.
+    // Launches the transceiver thread unless one runs or the transport may not start it again
+    // (threadMutex_ held); false when none runs anew.
     bool launchTransceiverLocked();
     void joinTransceiverLocked();
 

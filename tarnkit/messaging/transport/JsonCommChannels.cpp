@@ -7,6 +7,7 @@
 #include "tarnkit/messaging/transport/JsonComm.h"
 #include "tarnkit/messaging/transport/JsonCommCore.h"
 #include "tarnkit/messaging/core/KeyScanner.h"
+#include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Json.h"
@@ -16,15 +17,6 @@ namespace tarnkit {
 namespace {
 
 using namespace std::chrono_literals;
-
-// "From" of the request's first frame, read quietly (a request may carry data-port lines).
-std::string requestSender(const std::string& request) {
-    std::string copy = request;
-    auto json = parseJson(takeFirstFrame(copy));
-    if (!json || !json->is_object()) return "";
-    auto from = json->find("From");
-    return from != json->end() && from->is_string() ? from->get<std::string>() : "";
-}
 
 bool isAlert(const std::string& frame) {
     auto json = parseJson(frame);
@@ -172,24 +164,25 @@ std::vector<std::string> JsonComm::Core::splitJsonMessages(const std::string& te
     return pieces;
 }
 
-void JsonComm::Core::pauseUnlessStopped(std::chrono::milliseconds d) {
-    pauseOrWake(d, _stopSignalSource->wakeHandle());
+void JsonComm::Core::pauseUnlessStopped(std::chrono::milliseconds d, StopSignal& stop) {
+    pauseOrWake(d, stop.wakeHandle());
 }
 
 void JsonComm::Core::cutAndRoute(const Bytes& window) {
     FrameCut cut = _jsonReceived.feed(
         std::string_view(reinterpret_cast<const char*>(window.data()), window.size()));
-    for (const auto& notice : cut.notices) Debug::writeLine(notice);
-    for (const auto& frame : cut.frames) routeFrame(frame);
+    std::vector<std::string> lines = std::move(cut.notices);
+    for (const auto& frame : cut.frames) routeFrame(frame, lines);
+    for (const auto& line : lines) Debug::writeLine(line);
 }
 
-void JsonComm::Core::routeFrame(const std::string& frame) {
+void JsonComm::Core::routeFrame(const std::string& frame, std::vector<std::string>& lines) {
     {
         std::lock_guard lock(_listenerMutex);
         for (const auto& channel : msgListeners_AllMsgs_) channel->send(frame);
     }
     const std::string addressee = KeyScanner::getMessageIdFromJson(frame);
-    const bool forRequest = offerToReplyRoute(frame, addressee);
+    const bool forRequest = offerToRequest(frame, addressee);
 
     if (!addressee.empty()) {
         bool delivered = false;
@@ -201,10 +194,9 @@ void JsonComm::Core::routeFrame(const std::string& frame) {
                 delivered = true;
             }
         }
-        // Written under no lock of the transport: the log's sink may call into it.
         if (!delivered && !forRequest) {
-            Debug::writeLine("Discarding msg. No solicited Msgs listener for id: '" + addressee +
-                             "' msg: '" + frame + "'");
+            lines.push_back("Discarding msg. No solicited Msgs listener for id: '" + addressee + "' msg: '" +
+                            frame + "'");
         }
         return;
     }
@@ -220,43 +212,46 @@ void JsonComm::Core::routeFrame(const std::string& frame) {
     if (auto extra = MsgsFromPtr()) extra->send(frame);
 }
 
-void JsonComm::Core::openReplyRoute(const std::string& request) {
-    if (!transceiverReading_.load() || _stopSignalSource->isCancellationRequested()) return;
-    std::string sender = requestSender(request);
-    std::lock_guard lock(replyRouteMutex_);
-    replyRoute_ = std::make_shared<Conduit>();
-    replyRouteId_ = std::move(sender);
-}
-
-void JsonComm::Core::closeReplyRoute() {
-    std::lock_guard lock(replyRouteMutex_);
-    replyRoute_.reset();
-    replyRouteId_.clear();
-}
-
-bool JsonComm::Core::takeRoutedReplies(Bytes& received) {
-    std::shared_ptr<Conduit> route;
-    {
-        std::lock_guard lock(replyRouteMutex_);
-        route = replyRoute_;
+void JsonComm::Core::takeOverLink() {
+    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
+    auto in = tcp ? tcp->inputStream() : nullptr;
+    std::lock_guard lock(linkMutex_);
+    if (!tcp) return;  // the transceiver reads TCP links only
+    rxOwnsLink_ = true;
+    if (!request_) return;
+    Bytes& received = request_->received;
+    if (in && received.size() > request_->readSince) {
+        in->unread(received.data() + request_->readSince, received.size() - request_->readSince);
     }
-    if (!route) return false;
-    std::string frame;
-    while (route->tryRead(frame)) received.insert(received.end(), frame.begin(), frame.end());
-    // Once the transceiver has ended, whatever is left on the link is the request's to read.
-    return transceiverReading_.load();
+    received.resize(request_->readSince);
 }
 
-bool JsonComm::Core::offerToReplyRoute(const std::string& frame, const std::string& addressee) {
-    std::lock_guard lock(replyRouteMutex_);
-    if (!replyRoute_) return false;
-    if (!addressee.empty()) {
-        if (addressee != replyRouteId_) return false;
-        replyRoute_->send(frame);
-        return true;
+void JsonComm::Core::giveBackLink() {
+    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
+    auto in = tcp ? tcp->inputStream() : nullptr;
+    std::lock_guard lock(linkMutex_);
+    if (!rxOwnsLink_) return;
+    rxOwnsLink_ = false;
+    const std::string_view unfinished = _jsonReceived.pending();
+    if (in && !unfinished.empty()) {
+        in->unread(reinterpret_cast<const std::uint8_t*>(unfinished.data()), unfinished.size());
     }
-    if (!isAlert(frame)) replyRoute_->send(frame);
-    return false;
+    _jsonReceived.clear();
+    if (request_) request_->readSince = request_->received.size();
+}
+
+bool JsonComm::Core::transceiverOwnsLink() {
+    std::lock_guard lock(linkMutex_);
+    return rxOwnsLink_;
+}
+
+bool JsonComm::Core::offerToRequest(const std::string& frame, const std::string& addressee) {
+    std::lock_guard lock(linkMutex_);
+    if (!request_ || !rxOwnsLink_) return false;
+    if (!addressee.empty() && addressee != request_->sender) return false;
+    if (addressee.empty() && isAlert(frame)) return false;
+    request_->received.insert(request_->received.end(), frame.begin(), frame.end());
+    return !addressee.empty();
 }
 
 }  // namespace tarnkit

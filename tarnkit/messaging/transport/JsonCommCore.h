@@ -1,7 +1,8 @@
 #pragma once
 // The state of a JsonComm and the code that works on it. The transport and its transceiver
 // thread share it: a transport whose last owner goes on that thread (in a log sink) is destroyed
-// while the thread runs on, on the core it holds, to its end.
+// while the thread runs on, on the core it holds, to its end. The members below say which of
+// them the transceiver thread touches.
 
 #include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
@@ -65,66 +66,93 @@ struct JsonComm::Core {
 
     // The transport's own steps.
     void queueAndWrite(const std::string& text);
+    // A request on a TCP link, from its start to its result.
+    struct PendingRequest {
+        std::string sender;       // its "From": frames addressed to it are its replies
+        Bytes received;           // what it has collected
+        std::size_t readSince = 0;  // where the bytes it read off the link itself begin
+    };
     // One poll pass of a request: takes what the link has delivered into the kind's buffer.
-    void collectPass(Bytes& received);
-    std::optional<std::string> collectedText(Bytes& received);
-    // Body of the transceiver thread.
+    void collectPass(PendingRequest& request);
+    std::optional<std::string> collectedText(PendingRequest& request);
+
+    // --- The transceiver thread ---------------------------------------------------------------
+    // Body of the thread. It runs until its stop signal is cancelled or the link ends; started
+    // again from this very thread (a log sink) while it stops, it carries on instead of ending.
     void transceiverMain();
-    void msgFrameSplitterAsync();
+    void msgFrameSplitterAsync(StopSignal& stop);
+    // One window read and the routing of the frames it completes. The thread's own loop sleeps
+    // on an idle link (sleepWhileIdle) rather than polling it window after window; a request made
+    // on the thread reads one window.
     void sendAndWaitForMsgFrame(Bytes& buffer, std::int32_t responseStartTimeout,
-                                std::int32_t responseEndTimeout);
+                                std::int32_t responseEndTimeout, StopSignal& stop, bool sleepWhileIdle);
     // Pauses for d unless the stop signal is cancelled meanwhile.
-    void pauseUnlessStopped(std::chrono::milliseconds d);
+    void pauseUnlessStopped(std::chrono::milliseconds d, StopSignal& stop);
+    // The signal that stops the thread now running, or the next one.
+    std::shared_ptr<StopSignal> stopSignal() const;
+    // A stopped transceiver may run again unless the transport is disposed or its link has ended.
+    bool mayStartAgain() const;
+    // A fresh signal for the thread about to run.
+    void renewStopSignal();
     // The link has ended and its last bytes are read: marks the transport lost and completes
     // every listener channel.
     void endOfLink();
     // During a request on a lost link: true once nothing more can arrive for it.
     bool nothingMoreToCome();
-    // Cuts the frames a window completes and routes each of them.
+    // Cuts the frames a window completes and routes each of them; the lines go to the log after
+    // the frames, so that a slow log sink holds up no frame of the window.
     void cutAndRoute(const Bytes& window);
-    void routeFrame(const std::string& frame);
+    // Routes one frame; a line for the log is added to the list.
+    void routeFrame(const std::string& frame, std::vector<std::string>& lines);
     // The first list holding the channel, or null; the listener lock must be held.
     const ChannelList* listHolding(const std::shared_ptr<Conduit>& channel) const;
 
-    // While the transceiver reads the link, a request takes its reply from the frames it cuts:
-    // frames addressed to the request's "From", and frames without addressee that are not
-    // alerts. Opened before the request is written, closed when it returns.
-    void openReplyRoute(const std::string& request);
-    void closeReplyRoute();
-    // Gives the request what was routed to it; false when the request must read the link itself.
-    bool takeRoutedReplies(Bytes& received);
-    // Hands the frame to an open reply route; true when it was addressed to it.
-    bool offerToReplyRoute(const std::string& frame, const std::string& addressee);
+    // --- Who reads a TCP link ------------------------------------------------------------------
+    // Either the request in progress or the transceiver, never both. The transceiver takes the
+    // link over when it starts, with the bytes the request under way has read of it (they go
+    // back to the link's stream, so that a frame cut across that moment is read whole), and gives
+    // it back when it ends, with the start of a frame it has not finished. While it reads, the
+    // request takes its reply from the frames it cuts: those addressed to the request's "From",
+    // and those without addressee that are not alerts.
+    void takeOverLink();
+    void giveBackLink();
+    bool transceiverOwnsLink();
+    // Hands the frame to the request under way; true when it was addressed to it.
+    bool offerToRequest(const std::string& frame, const std::string& addressee);
 
+    // --- Touched by callers only ---------------------------------------------------------------
     std::atomic<bool> disposed_{false};
+    std::atomic<bool> usingDataPort_{false};
+    // Serialises requests: one exchange on the link at a time.
+    std::mutex requestMutex_;
+    std::atomic<long> iMsgCount_{0};
+
+    // --- Touched by the transceiver thread too ------------------------------------------------
     // The listener lock: the three lists, the solicited table and the mailbox writes.
     mutable std::mutex _listenerMutex;
     ChannelList msgListeners_Solicited_;
-    std::shared_ptr<StopSignal> _stopSignalSource;
     ChannelList msgListeners_AllMsgs_;
     ChannelList msgListeners_Unsolicited_;
-    // Receive buffer of the frame reader (used by the transceiver thread only).
+    ChannelTable solicitedListenerTable_;
+    // Receive buffer of the frame reader: used by whoever reads the link (see takeOverLink).
     FrameCutter _jsonReceived;
-    // True while the transceiver thread's body runs.
-    std::atomic<bool> transceiverReading_{false};
     // Set once the link's end has been read (see linkLost()).
     std::atomic<bool> linkEnded_{false};
-    // The reply route of the request in progress (requests are serialised).
-    std::mutex replyRouteMutex_;
-    std::shared_ptr<Conduit> replyRoute_;
-    std::string replyRouteId_;
-    std::atomic<bool> usingDataPort_{false};
-    mutable std::mutex fieldMutex_;  // guards the shared references and texts below
-    std::shared_ptr<IComm> commToPtr_;
+    // Guards the two below.
+    std::mutex linkMutex_;
+    bool rxOwnsLink_ = false;
+    PendingRequest* request_ = nullptr;  // the request in progress on a TCP link
+    // The receiving thread, while it runs (a request made on it reads the link's windows itself).
+    std::atomic<std::thread::id> rxThread_{};
     std::atomic<long> commType_;
-    ChannelTable solicitedListenerTable_;
-    std::shared_ptr<Conduit> msgOut_;
+    mutable std::mutex fieldMutex_;  // guards the shared references and texts below
+    std::shared_ptr<StopSignal> _stopSignalSource;
+    std::shared_ptr<IComm> commToPtr_;
     std::shared_ptr<Conduit> MsgsFromPtr_;
     std::string solicitedUnsolicitedMsg_;
-    std::atomic<long> iMsgCount_{0};
+    // Not touched by the transceiver thread.
+    std::shared_ptr<Conduit> msgOut_;
     std::vector<std::string> solicitedUnsolicitedMsgEx_;
-    // Serialises requests: one exchange on the link at a time.
-    std::mutex requestMutex_;
 };
 
 }  // namespace tarnkit

@@ -95,6 +95,31 @@ TEST_F(TransceiverTest, RequestTakesItsReplyFromTheFramesTheTransceiverCuts) {
     EXPECT_EQ(printer.receivedOn(printer.managementPort()), request);
 }
 
+// A request under way when the transceiver starts: the transceiver takes the link over with what
+// the request has read of it, so the reply reaches the request whole, cut across the moment of
+// the start, and an alert that comes with it reaches the listeners.
+TEST_F(TransceiverTest, ARequestUnderWayWhenTheTransceiverStartsKeepsItsReply) {
+    auto channel = p.comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+    printer.on("Cfg.Item", [](const Request&) { return std::vector<Step>{}; });  // answered below
+    const std::string request = "{\"Command\": \"Cfg.Item\", \"From\": \"42\", \"TrackNo\": \"init\"}";
+    std::optional<std::string> reply;
+    // A window long enough for the steps below on a loaded machine; the request lasts all of it.
+    std::thread caller([&] { reply = p.comm->sendAndWaitForResponse(request, 20000); });
+    ASSERT_TRUE(printer.waitForRequests(1, 5000ms));
+    const std::string answer = replyTo(printer.requests()[0], "Success", "{\"Speed\": \"4\"}");
+    const std::size_t half = answer.size() / 2;
+    printer.push(answer.substr(0, half));
+    // The request reads the first half of the reply itself.
+    ASSERT_TRUE(eventually([&] { return !p.link->inputStream()->hasBytesAvailable(); }));
+    p.comm->start();
+    printer.push(answer.substr(half) + faultAlert(2001));
+    caller.join();
+    EXPECT_EQ(reply, answer);
+    EXPECT_EQ(takeItems(*channel, 1), std::vector<std::string>{faultAlert(2001)});
+    EXPECT_FALSE(log.mentions("Discarding msg"));
+    EXPECT_FALSE(log.mentions("Skipping bytes"));
+}
+
 TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
     const std::size_t before = threadCount();
     p.comm->start();

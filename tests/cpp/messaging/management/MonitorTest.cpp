@@ -8,6 +8,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/management/RfidMonitor.h"
 #include "tarnkit/messaging/management/SnyMonitor.h"
+#include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/AlertSchedule.h"
@@ -351,6 +352,58 @@ TEST_F(MonitorTest, TeardownStopsTheTransceiverOnlyWithoutOtherListeners) {
     printer.push(test::faultAlert(4));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(late->isEmpty());
+    comm->stop();
+}
+
+// A monitor that comes after one that stopped the transceiver of a caller's transport starts it
+// again, and hears the printer's alerts; so does the next one, of each kind.
+TEST_F(MonitorTest, AMonitorAfterOneThatStoppedTheTransceiverHearsAlerts) {
+    auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
+    {
+        auto first = std::make_shared<RfidMonitor>(comm);
+        first->SetRfidReportListening(true);
+        ASSERT_TRUE(first->rfidReportListening());
+    }
+    ASSERT_TRUE(eventually([&] { return log.count("JsonMsgTransceiverTask: Stopped") == 1; }));
+    struct Kind {
+        const char* name;
+        std::function<bool(PrinterSimulator&)> listenAndHear;  // subscribes, pushes, waits
+    };
+    const std::vector<Kind> kinds = {
+        {"RfidMonitor",
+         [&](PrinterSimulator& p) {
+             Received<RfidReport> got;
+             auto monitor = std::make_shared<RfidMonitor>(comm);
+             monitor->setCallbackForRfidReport(got.callback());
+             monitor->SetRfidReportListening(true);
+             p.push(test::rfidReportAlert("Single", "E200", "EPC", "Write"));
+             return monitor->rfidReportListening() && eventually([&] { return got.size() == 1; });
+         }},
+        {"SnyMonitor",
+         [&](PrinterSimulator& p) {
+             Received<SnyReport> got;
+             auto monitor = std::make_shared<SnyMonitor>(comm);
+             monitor->setCallbackForSnyReport(got.callback());
+             monitor->SetSnyReportListening(true);
+             p.push(test::snyReportAlert("None", "S1", "A (4.0)", "QR"));
+             return monitor->snyReportListening() && eventually([&] { return got.size() == 1; });
+         }},
+        {"PrinterMonitor",
+         [&](PrinterSimulator& p) {
+             Received<std::vector<std::string>> got;
+             auto monitor = std::make_shared<PrinterMonitor>(comm);
+             monitor->SetAlertStatusCallback(got.callback());
+             monitor->SetAlertStatusListening(true);
+             p.push(test::faultAlert(2001));
+             const bool heard = monitor->alertStatusListening() && eventually([&] { return got.size() == 1; });
+             monitor->SetAlertStatusListening(false);
+             return heard;
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        EXPECT_TRUE(kind.listenAndHear(printer));
+    }
     comm->stop();
 }
 

@@ -203,7 +203,9 @@ TEST(JsonCommFake, UsbRequestSwitchesTheReadLoopOnAndReadsOnceAtTheEnd) {
     EXPECT_EQ(link->reads(), 2);
 }
 
-TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStopExPreventsAnother) {
+// One thread at a time; a transceiver stopped by stopEx (a monitor's teardown) starts again, so
+// that a later listener on the transport hears the printer.
+TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStartsAStoppedOneAgain) {
     LogCapture log;
     FastClock fast;
     auto comm = std::make_shared<JsonComm>(std::make_shared<FakeLink>(), CommType::TCP_COMM);
@@ -213,10 +215,13 @@ TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStopExPreventsAnother) {
     EXPECT_TRUE(comm->m_ThIsRunning());
     comm->stopEx();
     comm->start();
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u);
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 2u);
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 1u);  // the first thread has ended
+    comm->start();
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 2u);
     comm->stop();
     EXPECT_FALSE(comm->m_ThIsRunning());
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 2u);  // the thread's line and stop's
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 3u);  // the threads' lines and stop's
 }
 
 TEST(JsonCommLifeCycle, DisposeCancelsOnceAndRequestsStillWork) {
