@@ -203,6 +203,24 @@ TEST(JsonCommFake, UsbRequestSwitchesTheReadLoopOnAndReadsOnceAtTheEnd) {
     EXPECT_EQ(link->reads(), 2);
 }
 
+// The transceiver reads TCP links only: on Bluetooth and USB links a request reads its reply
+// itself while the transceiver runs (a monitor listens on the transport).
+TEST(JsonCommFake, BluetoothAndUsbRequestsReadTheirReplyWhileTheTransceiverRuns) {
+    for (long kind : {CommType::BT_COMM, CommType::USB_COMM}) {
+        SCOPED_TRACE(kind == CommType::BT_COMM ? "Bluetooth" : "USB");
+        FastClock fast;
+        auto link = std::make_shared<FakeLink>();
+        auto comm = std::make_shared<JsonComm>(link, kind);
+        comm->start();
+        link->deliver("{\"Command\": \"Success\"}");
+        EXPECT_EQ(comm->sendAndWaitForResponse("{}", 500), std::optional<std::string>("{\"Command\": \"Success\"}"));
+        if (kind == CommType::USB_COMM) {
+            EXPECT_GE(link->listens(), 1);
+        }
+        comm->stop();
+    }
+}
+
 // One thread at a time; a transceiver stopped by stopEx (a monitor's teardown) starts again, so
 // that a later listener on the transport hears the printer.
 TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStartsAStoppedOneAgain) {
