@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tarnkit/connections/link/TcpComm.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThreadSleeps.h"
 #include "tests/support/simulator/PrinterSimulator.h"
@@ -182,10 +183,16 @@ TEST_F(TcpCommTest, JsonWindowKeepsAnUnfinishedFrameForTheNextWindow) {
     printer.on("More", [](const Request&) { return std::vector{test::send("1}")}; });
     auto link = connect(printer.managementPort());
     link->write(toBytes("{\"Command\": \"Go\"}"));
-    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(test::eventually([&] { return link->inputStream()->hasBytesAvailable(); }));
     EXPECT_EQ(link->writeAndWaitForResponseJson(toBytes("ignored"), 400, 400, std::string("}")), std::nullopt);
     link->write(toBytes("{\"Command\": \"More\"}"));
-    EXPECT_EQ(text(link->writeAndWaitForResponseJson(Bytes{}, 400, 400, std::string("}"))), "{\"a\":1}");
+    // Windows that end before the rest has come keep the start too.
+    std::optional<Bytes> frame;
+    EXPECT_TRUE(test::eventually([&] {
+        frame = link->writeAndWaitForResponseJson(Bytes{}, 400, 400, std::string("}"));
+        return frame.has_value();
+    }));
+    EXPECT_EQ(text(frame), "{\"a\":1}");
     // The window read writes nothing, whatever it is given.
     auto requests = printer.requests();
     ASSERT_EQ(requests.size(), 2u);
