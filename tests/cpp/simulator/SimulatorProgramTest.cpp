@@ -496,12 +496,20 @@ TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
 TEST_F(SimulatorProgram, WaitsForAFreeDescriptorWithoutSpinning) {
     Program program({"--lifetime", "60"});
     const std::string address = program.address();
+    {
+        // A request answered first, while descriptors are plenty: the undefined-behaviour
+        // sanitizer checks each type the first time it meets it, through a pipe.
+        LoopbackClient first(address, 3007);
+        first.send(statusRequest("0"));
+        ASSERT_NE(answer(first, "0").find("Sys.Status"), std::string::npos);
+    }
+    // Four descriptors more than it has open, or a few more where it holds some above the limit.
     const auto open = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(program.pid()) + "/fd"),
                                     std::filesystem::directory_iterator());
     const rlimit few{static_cast<rlim_t>(open + 4), static_cast<rlim_t>(open + 4)};
     ASSERT_EQ(prlimit(program.pid(), RLIMIT_NOFILE, &few, nullptr), 0);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
-    for (int i = 0; i < 8; ++i) {
+    for (long i = 0; i < open + 8; ++i) {
         clients.push_back(std::make_unique<LoopbackClient>(address, 3007));
         ASSERT_TRUE(clients.back()->connected());
     }
@@ -509,11 +517,13 @@ TEST_F(SimulatorProgram, WaitsForAFreeDescriptorWithoutSpinning) {
     EXPECT_TRUE(program.waitForErrors(waits)) << program.errors();
     EXPECT_TRUE(eventually([&] { return everyThreadSleeps(program.pid()) && everyThreadSleeps(program.pid()); }, 10s));
 
-    clients[0]->send(statusRequest("1"));
-    EXPECT_NE(answer(*clients[0], "1").find("Sys.Status"), std::string::npos);
-    clients[7]->send(statusRequest("8"));
-    for (int i = 0; i < 4; ++i) clients[static_cast<std::size_t>(i)]->close();
-    EXPECT_NE(answer(*clients[7], "8").find("Sys.Status"), std::string::npos);
+    LoopbackClient& accepted = *clients.front();
+    LoopbackClient& waiting = *clients.back();
+    accepted.send(statusRequest("1"));
+    EXPECT_NE(answer(accepted, "1").find("Sys.Status"), std::string::npos);
+    waiting.send(statusRequest("2"));
+    for (std::size_t i = 0; i + 1 < clients.size(); ++i) clients[i]->close();
+    EXPECT_NE(answer(waiting, "2").find("Sys.Status"), std::string::npos);
     EXPECT_EQ(occurrences(program.errors(), waits), 1u);
 }
 
