@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "Example/common/SamplePort.h"
 #include "tests/support/ThreadSleeps.h"
 
@@ -26,7 +29,9 @@ public:
     KeysOnStandardInput(const KeysOnStandardInput&) = delete;
     KeysOnStandardInput& operator=(const KeysOnStandardInput&) = delete;
 
-    void type(const std::string& keys) const { ASSERT_EQ(::write(pipe_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys) const {
+        ASSERT_EQ(::write(pipe_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
 
 private:
     int saved_;

@@ -504,8 +504,8 @@ TEST_F(SimulatorProgram, WaitsForAFreeDescriptorWithoutSpinning) {
         ASSERT_NE(answer(first, "0").find("Sys.Status"), std::string::npos);
     }
     // Four descriptors more than it has open, or a few more where it holds some above the limit.
-    const auto open = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(program.pid()) + "/fd"),
-                                    std::filesystem::directory_iterator());
+    const std::filesystem::directory_iterator descriptors("/proc/" + std::to_string(program.pid()) + "/fd");
+    const auto open = std::distance(descriptors, std::filesystem::directory_iterator());
     const rlimit few{static_cast<rlim_t>(open + 4), static_cast<rlim_t>(open + 4)};
     ASSERT_EQ(prlimit(program.pid(), RLIMIT_NOFILE, &few, nullptr), 0);
     std::vector<std::unique_ptr<LoopbackClient>> clients;
