@@ -101,11 +101,14 @@ Function lookup(Library library, const char* name)
 // True when standard input has something to read. Call it before anything else reads standard
 // input: the first call makes the input stream unbuffered, so what the program has not read yet
 // stays in the descriptor, where the poll sees it. On a terminal the line discipline is left in
-// canonical mode except for the instant of the poll, so a typed key counts before its Enter.
+// canonical mode except for the instant of a look, so a typed key counts before its Enter. With
+// nothing there, it waits a few milliseconds for input (on a terminal, for a whole line) before it
+// answers: a loop of polls sleeps instead of spinning, and a key still counts within those.
 inline bool keyWaiting()
 {
     static const bool unbuffered = std::setvbuf(stdin, nullptr, _IONBF, 0) == 0;
     (void)unbuffered;
+    constexpr int WaitMilliseconds = 10;
 
     termios saved{};
     const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -117,9 +120,10 @@ inline bool keyWaiting()
         tcsetattr(STDIN_FILENO, TCSANOW, &polling);
     }
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const bool waiting = poll(&input, 1, 0) > 0;  // end of input counts too: the read then fails
+    // End of input counts too: the read then fails. A terminal is only looked at here; it waits below.
+    const bool waiting = poll(&input, 1, terminal ? 0 : WaitMilliseconds) > 0;
     if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    return waiting;
+    return waiting || (terminal && poll(&input, 1, WaitMilliseconds) > 0);
 }
 
 #endif

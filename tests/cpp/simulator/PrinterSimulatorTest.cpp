@@ -1,5 +1,6 @@
 // The printer simulator's connections: every waiting connection accepted at once, nothing kept
-// for a closed one, and a stop that ends at once whatever its connections do.
+// for a closed one, and a stop that ends at once whatever its connections do; hostile clients
+// (a flood, an object that never ends, numbers the store cannot hold); the frame cutter.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,91 @@ TEST(SimulatorConnections, StopsAtOnceWhateverItsConnectionsDo) {
     pushing.wait();
     EXPECT_TRUE(prompt);
     EXPECT_EQ(printer.connectionThreads(), 0u);
+}
+
+std::string request(const std::string& command, const std::string& content = "{}") {
+    return R"({"Command": ")" + command + R"(", "From": "t", "TrackNo": "1", "Content": )" + content + "}";
+}
+
+std::string commandOf(const std::optional<std::string>& frame) {
+    if (!frame) return "<none>";
+    const auto at = frame->find(R"("Command": ")");
+    return at == std::string::npos ? *frame : frame->substr(at + 12, frame->find('"', at + 12) - at - 12);
+}
+
+// The records a client floods the printer with wait once they fill its limit (the client's
+// writes then wait too) until they are taken, and meanwhile every other connection is answered.
+TEST(SimulatorUnderHostileClients, AFloodWaitsForItsRecordsToBeTakenAndOthersAreAnswered) {
+    constexpr std::size_t limit = 64 << 10;
+    PrinterSimulator::Options options;
+    options.recordLimit = limit;
+    PrinterSimulator printer(options);
+    printer.onAny([](const Request& r) { return std::vector{send(replyTo(r, "Success"))}; });
+    Flood flood(printer.address(), printer.rawPort());
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(eventually([&] { return printer.receivedOn(printer.rawPort()).size() >= limit / 2; }, 10s));
+        // The connection threads have run meanwhile: a flood that is not held back has gone on.
+        LoopbackClient other(printer.address(), printer.managementPort());
+        other.send(request("Sys.Status"));
+        EXPECT_EQ(commandOf(other.nextFrame()), "Success") << round;
+        EXPECT_LE(printer.receivedOn(printer.rawPort()).size(), limit + 4096) << round;
+        printer.takeReceived();
+    }
+}
+
+TEST(SimulatorUnderHostileClients, ClosesAConnectionWhoseObjectDoesNotEnd) {
+    PrinterSimulator printer;
+    printer.onAny([](const Request& r) { return std::vector{send(replyTo(r, "Success"))}; });
+    LoopbackClient client(printer.address(), printer.managementPort());
+    ASSERT_TRUE(client.connected());
+    client.sendAll(R"({"Command": ")" + std::string(2 << 20, 'x'));  // fails once the printer closes
+    EXPECT_TRUE(client.ended());
+    EXPECT_TRUE(printer.requests().empty());
+
+    // An object just under the limit is a request like any other.
+    LoopbackClient next(printer.address(), printer.managementPort());
+    ASSERT_TRUE(next.sendAll(request("Big", '"' + std::string((1 << 20) - 100, 'y') + '"')));
+    EXPECT_EQ(commandOf(next.nextFrame()), "Success");
+}
+
+TEST(SimulatorUnderHostileClients, RefusesConfigurationNumbersTheStoreCannotHold) {
+    PrinterSimulator printer;
+    const std::string factory = R"({"Number": 0, "Name": "Factory"})";
+    printer.enableConfigurationStore({{0, factory}});
+    LoopbackClient client(printer.address(), printer.managementPort());
+    const struct {
+        std::string number;
+        std::string reply;
+    } cases[] = {
+        {"4294967296", "Failure"},           {"2147483648", "Failure"}, {"-2147483649", "Failure"},
+        {"18446744073709551615", "Failure"}, {"2147483647", "Success"}, {"-2147483648", "Success"},
+    };
+    for (const auto& c : cases) {
+        client.send(request("Cfg.Download", R"({"Number": )" + c.number + R"(, "Name": "x"})"));
+        EXPECT_EQ(commandOf(client.nextFrame()), c.reply) << c.number;
+        client.send(request("Cfg.Upload", R"({"Number": )" + c.number + "}"));
+        EXPECT_EQ(commandOf(client.nextFrame()), c.reply) << c.number;
+    }
+    const auto stored = printer.storedConfigurations();
+    EXPECT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored.at(0), factory);
+}
+
+TEST(SimulatorFrames, CutsAStreamFedInPiecesAsWhenFedWhole) {
+    const std::string stream = R"(junk{"a":"}{\"\\"}} {"b":{"c":"\\"},"d":[1,{"e":2}]}x{})";
+    const std::vector<std::string> frames = {R"({"a":"}{\"\\"})", R"({"b":{"c":"\\"},"d":[1,{"e":2}]})", "{}"};
+    for (std::size_t piece : {1, 2, 3, 7}) {
+        FrameCutter cutter;
+        std::vector<std::string> cut;
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            for (auto& frame : cutter.feed(std::string_view(stream).substr(at, piece))) cut.push_back(frame);
+        }
+        EXPECT_EQ(cut, frames) << piece;
+        EXPECT_EQ(cutter.unfinished(), "") << piece;
+    }
+    FrameCutter cutter;
+    EXPECT_TRUE(cutter.feed(R"(}{"a": "{)").empty());
+    EXPECT_EQ(cutter.unfinished(), R"({"a": "{)");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tarnkit-printer-sim as a user runs it: PrinterMonitor, SettingsReadWrite and ProfileStore
 // against it, alerts typed on its standard input, on a timer and after each print job, wrong
-// options, and an address another socket holds.
+// options, an address another socket holds, and hostile clients: a subscriber that does not read,
+// a flood on the raw port, more connections than it has file descriptors.
 //
 // The library runs at the tests' clock, where a request's window is 300 ms of real time: a
 // loaded machine can make the program's answer miss it, so each request is asked again until
@@ -9,13 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -25,6 +30,7 @@
 #include "tarnkit/messaging/management/ProfileStore.h"
 #include "tarnkit/messaging/transport/SettingsReadWrite.h"
 #include "tests/cpp/simulator/LoopbackClient.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
@@ -54,10 +60,26 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
+// Whether every thread of the process sleeps (none is running or ready to run).
+bool everyThreadSleeps(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        const auto close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'R') return false;
+    }
+    return !error;
+}
+
 // The program as a child process: its arguments, typed lines, its output and errors, its end.
+// Output beyond the first 64 MB is counted, not kept.
 class Program {
 public:
     explicit Program(std::vector<std::string> args) {
+        static const bool pipesFail = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // typing after its end
+        (void)pipesFail;
         int in[2], out[2], err[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
@@ -76,17 +98,34 @@ public:
         for (int fd : {in[0], out[1], err[1]}) close(fd);
         if (failed) throw std::runtime_error("cannot start " + program);
         input_ = in[1];
+        fcntl(input_, F_SETFL, O_NONBLOCK);  // type() gives up on a program that stopped reading
         readers_[0] = std::thread([this, fd = out[0]] { collect(fd, output_); });
         readers_[1] = std::thread([this, fd = err[0]] { collect(fd, errors_); });
     }
     ~Program() {
         if (!ended_) kill(pid_, SIGTERM);
-        exitCode(10s);
+        if (exitCode(10s) == -1 && !ended_) {
+            kill(pid_, SIGKILL);
+            exitCode(10s);
+        }
         close(input_);
         for (auto& reader : readers_) reader.join();
     }
 
-    void type(const std::string& line) { [[maybe_unused]] auto n = write(input_, line.data(), line.size()); }
+    pid_t pid() const { return pid_; }
+    // False once its standard input is closed, or when it has read none of it for 10 s.
+    bool type(const std::string& text) {
+        for (std::size_t typed = 0; typed < text.size();) {
+            const ssize_t n = write(input_, text.data() + typed, text.size() - typed);
+            if (n > 0) {
+                typed += static_cast<std::size_t>(n);
+                continue;
+            }
+            pollfd p{input_, POLLOUT, 0};
+            if (errno != EAGAIN || poll(&p, 1, 10000) != 1) return false;
+        }
+        return true;
+    }
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = 10s) {
         return waitForOutput([&](const std::string& output) { return output.find(text) != std::string::npos; },
                              timeout);
@@ -102,6 +141,10 @@ public:
     std::string output() {
         std::lock_guard lock(mutex_);
         return output_;
+    }
+    std::size_t outputBytes() {
+        std::lock_guard lock(mutex_);
+        return outputBytes_;
     }
     std::string errors() {
         std::lock_guard lock(mutex_);
@@ -133,14 +176,17 @@ public:
 
 private:
     void collect(int fd, std::string& into) {
-        char buffer[4096];
+        char buffer[65536];
         for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
             std::lock_guard lock(mutex_);
-            into.append(buffer, static_cast<std::size_t>(n));
+            if (&into == &output_) outputBytes_ += static_cast<std::size_t>(n);
+            into.append(buffer, std::min(static_cast<std::size_t>(n), KeptBytes - std::min(KeptBytes, into.size())));
             arrived_.notify_all();
         }
         close(fd);
     }
+
+    static constexpr std::size_t KeptBytes = std::size_t{64} << 20;
 
     pid_t pid_ = -1;
     int input_ = -1;
@@ -149,6 +195,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::string output_;
+    std::size_t outputBytes_ = 0;
     std::string errors_;
     std::thread readers_[2];
 };
@@ -344,6 +391,11 @@ TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
         {{"--fault", "x"}, 2, "wrong value for --fault: x"},
         {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
         {{"--every", "0"}, 2, "wrong value for --every: 0"},
+        {{"--alert", "fault 1", "--every", "0.0001"}, 2, "wrong value for --every: 0.0001"},
+        {{"--alert", "fault 1", "--after-print", "0.0009"}, 2, "wrong value for --after-print: 0.0009"},
+        {{"--address", ""}, 2, "wrong value for --address: \n"},
+        {{"--port", "5000", "--raw-port", "5000"}, 2, "--port and --raw-port must differ: 5000"},
+        {{"--raw-port", "3007"}, 2, "--port and --raw-port must differ: 3007"},
         {{"--every", "1"}, 2, "give at least one --alert"},
         {{"--alert", "paper out"}, 2, "--alert paper out: unknown alert 'paper'"},
         {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, 2, "exclude each other"},
@@ -354,13 +406,125 @@ TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
         Program program(c.args);
         EXPECT_EQ(program.exitCode(5s), c.code) << c.error;
         EXPECT_TRUE(program.waitForErrors(c.error)) << program.errors();
+        if (c.code == 2) {
+            EXPECT_TRUE(program.waitForErrors("usage: tarnkit-printer-sim")) << c.error;
+        }
     }
 }
 
 TEST_F(SimulatorProgram, PrintsItsUsageForHelp) {
     Program program({"--address", "127.0.0.5", "--help"});
     EXPECT_EQ(program.exitCode(5s), 0);
-    EXPECT_TRUE(program.waitForOutput("usage: tarnkit-printer-sim [--address 127.0.0.N]")) << program.output();
+    EXPECT_TRUE(program.waitForOutput("usage: tarnkit-printer-sim [--address 127.X.Y.Z]")) << program.output();
+    EXPECT_NE(program.output().find("--address: any address in 127.0.0.0/8"), std::string::npos);
+    EXPECT_NE(program.output().find("S: seconds"), std::string::npos);
+}
+
+std::string statusRequest(const std::string& trackNo) {
+    return R"({"Command": "Sys.Status", "From": "t", "TrackNo": ")" + trackNo + R"("})";
+}
+
+std::string subscription(const std::string& trackNo) {
+    return R"({"Command": "Alert.Set", "From": "t", "TrackNo": ")" + trackNo + R"(", "Content": {"Display": true}})";
+}
+
+// The frame with this TrackNo, after the alerts that come before it.
+std::string answer(LoopbackClient& client, const std::string& trackNo) {
+    for (auto frame = client.nextFrame(); frame; frame = client.nextFrame()) {
+        if (frame->find(R"("TrackNo": ")" + trackNo + '"') != std::string::npos) return *frame;
+    }
+    return "<none>";
+}
+
+// A subscriber that reads nothing is dropped once an alert has waited half a second for it; the
+// typed alerts and the other connections go on.
+TEST_F(SimulatorProgram, DropsASubscriberThatDoesNotRead) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    LoopbackClient deaf(address, 3007, 1024);
+    deaf.send(subscription("1"));
+    ASSERT_NE(answer(deaf, "1").find("Success"), std::string::npos);
+
+    const std::string dropped = "connection 1 took nothing for 500 ms; closing it";
+    std::string alerts;
+    for (int i = 0; i < 100; ++i) alerts += "display PAPER OUT|Load labels\n";
+    for (int batch = 0; batch < 2000 && !program.waitForErrors(dropped, 0ms);) {
+        ASSERT_TRUE(program.type(alerts)) << "standard input is no longer read";
+        ++batch;
+    }
+    EXPECT_TRUE(program.waitForErrors(dropped)) << program.errors();
+    EXPECT_TRUE(deaf.ended());
+
+    LoopbackClient other(address, 3007);
+    other.send(subscription("2"));
+    EXPECT_NE(answer(other, "2").find("Success"), std::string::npos);
+    program.type("engine Paused\n");
+    LoopbackClient asker(address, 3007);
+    int asked = 0;
+    EXPECT_TRUE(eventually([&] {
+        const std::string n = std::to_string(++asked);
+        asker.send(statusRequest(n));
+        return answer(asker, n).find(R"("Engine":"Paused")") != std::string::npos;
+    }, 10s));
+}
+
+// A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.
+TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string heading = "port 9100, ";
+    // The sizes in the headings "port 9100, N bytes:".
+    auto pieces = [&](const std::string& output) {
+        std::vector<std::size_t> sizes;
+        for (auto at = output.find(heading); at != std::string::npos; at = output.find(heading, at + 1)) {
+            const auto end = output.find(" bytes:\n", at);
+            if (end != std::string::npos) sizes.push_back(std::stoul(output.substr(at + heading.size(), end)));
+        }
+        return sizes;
+    };
+    Flood flood(address, 9100);
+    ASSERT_TRUE(program.waitForOutput([&](const std::string& output) { return !pieces(output).empty(); }, 10s));
+    ASSERT_LE(pieces(program.output()).front(), (1u << 20) + 4096);
+    ASSERT_TRUE(program.waitForOutput([&](const std::string& output) { return pieces(output).size() >= 3; }, 30s));
+    for (std::size_t size : pieces(program.output())) EXPECT_LE(size, (1u << 20) + 4096);
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+}
+
+// Out of file descriptors it sleeps, says once that connections wait, and takes them as
+// descriptors come free.
+TEST_F(SimulatorProgram, WaitsForAFreeDescriptorWithoutSpinning) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    {
+        // A request answered first, while descriptors are plenty: the undefined-behaviour
+        // sanitizer checks each type the first time it meets it, through a pipe.
+        LoopbackClient first(address, 3007);
+        first.send(statusRequest("0"));
+        ASSERT_NE(answer(first, "0").find("Sys.Status"), std::string::npos);
+    }
+    // Four descriptors more than it has open, or a few more where it holds some above the limit.
+    const std::filesystem::directory_iterator descriptors("/proc/" + std::to_string(program.pid()) + "/fd");
+    const auto open = std::distance(descriptors, std::filesystem::directory_iterator());
+    const rlimit few{static_cast<rlim_t>(open + 4), static_cast<rlim_t>(open + 4)};
+    ASSERT_EQ(prlimit(program.pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (long i = 0; i < open + 8; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(address, 3007));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    const std::string waits = "new connections wait until a descriptor is free";
+    EXPECT_TRUE(program.waitForErrors(waits)) << program.errors();
+    EXPECT_TRUE(eventually([&] { return everyThreadSleeps(program.pid()) && everyThreadSleeps(program.pid()); }, 10s));
+
+    LoopbackClient& accepted = *clients.front();
+    LoopbackClient& waiting = *clients.back();
+    accepted.send(statusRequest("1"));
+    EXPECT_NE(answer(accepted, "1").find("Sys.Status"), std::string::npos);
+    waiting.send(statusRequest("2"));
+    for (std::size_t i = 0; i + 1 < clients.size(); ++i) clients[i]->close();
+    EXPECT_NE(answer(waiting, "2").find("Sys.Status"), std::string::npos);
+    EXPECT_EQ(occurrences(program.errors(), waits), 1u);
 }
 
 TEST_F(SimulatorProgram, WaitsForAnAddressAnotherSocketHoldsAndSaysSo) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -21,6 +23,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using SteadyClock = std::chrono::steady_clock;
+
+// A management object longer than this that does not end closes its connection.
+constexpr std::size_t MaxFrameBytes = std::size_t{1} << 20;
+// A connection holding fewer bytes of the records not yet taken never waits for them.
+constexpr std::size_t RecordAllowance = std::size_t{16} << 10;
+
+// One line on standard error, in one write.
+void tell(const std::string& line) {
+    const std::string text = "printer simulator: " + line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
 
 std::string quote(const std::string& text) { return Json(text).dump(); }
 
@@ -41,6 +54,26 @@ Request parseRequest(std::string text) {
     request.trackNo = memberText(root, "TrackNo");
     if (auto it = root.find("Content"); it != root.end()) request.content = it->dump();
     return request;
+}
+
+enum class Written { All, Failed, TimedOut };
+
+// Writes every byte, or stops when the peer fails or takes nothing until the deadline.
+Written writeBefore(int fd, const std::string& bytes, SteadyClock::time_point deadline) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::Failed;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        pollfd p{fd, POLLOUT, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) == 0) return Written::TimedOut;
+    }
+    return Written::All;
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -99,41 +132,35 @@ std::string alertFrame(const std::string& command, const std::string& contentJso
            contentJson + "}";
 }
 
-std::vector<std::string> cutFrames(std::string& buffer) {
+std::vector<std::string> FrameCutter::feed(std::string_view bytes) {
     std::vector<std::string> frames;
-    std::size_t start = std::string::npos;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    std::size_t consumed = 0;
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
-        char c = buffer[i];
-        if (depth == 0 && c != '{') {
-            consumed = i + 1;  // junk between objects
-            continue;
-        }
-        if (inString) {
-            if (escaped) {
-                escaped = false;
+    for (char c : bytes) {
+        if (depth_ == 0 && c != '{') continue;  // junk between objects
+        frame_ += c;
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;
             } else if (c == '\\') {
-                escaped = true;
+                escaped_ = true;
             } else if (c == '"') {
-                inString = false;
+                inString_ = false;
             }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
+        } else if (c == '"') {
+            inString_ = true;
         } else if (c == '{') {
-            if (depth++ == 0) start = i;
-        } else if (c == '}') {
-            if (--depth == 0) {
-                frames.push_back(buffer.substr(start, i + 1 - start));
-                consumed = i + 1;
-            }
+            ++depth_;
+        } else if (c == '}' && --depth_ == 0) {
+            frames.push_back(std::move(frame_));
+            frame_.clear();
         }
     }
-    buffer.erase(0, consumed);
+    return frames;
+}
+
+std::vector<std::string> cutFrames(std::string& buffer) {
+    FrameCutter cutter;
+    std::vector<std::string> frames = cutter.feed(buffer);
+    buffer = cutter.unfinished();
     return frames;
 }
 
@@ -141,8 +168,9 @@ struct PrinterSimulator::Connection {
     int fd;
     int number;
     std::uint16_t port;
-    std::mutex writeMutex;
+    std::timed_mutex writeMutex;
     bool closed = false;  // guarded by writeMutex; the fd stays open while in connections_
+    bool shut = false;    // guarded by mutex_: shut down, to end
 };
 
 PrinterSimulator::PrinterSimulator() : PrinterSimulator(Options{}) {}
@@ -168,9 +196,9 @@ PrinterSimulator::PrinterSimulator(Options options) : options_(std::move(options
     } else {
         bindBoth(options_.address);
     }
-    endedFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (endedFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        for (int fd : {managementListener_, rawListener_, endedFd_}) {
+    acceptEventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (acceptEventFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        for (int fd : {managementListener_, rawListener_, acceptEventFd_}) {
             if (fd >= 0) ::close(fd);
         }
         throw std::runtime_error("printer simulator: pipe failed");
@@ -202,6 +230,7 @@ void PrinterSimulator::stop() {
     }
     changed_.notify_all();
     unservedChanged_.notify_all();
+    roomMade_.notify_all();
     if (wakeFds_[1] >= 0) {
         char b = 1;
         [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
@@ -223,26 +252,37 @@ void PrinterSimulator::stop() {
         }
         unserved_.clear();
     }
-    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &endedFd_}) {
+    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &acceptEventFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
 }
 
-// Called with mutex_ held. Wakes every connection's thread, also one blocked in a write. The
-// descriptors of connections_ are still open: a connection leaves it before its fd is closed.
+// Called with mutex_ held. Wakes the connection's thread, also one blocked in a write or waiting
+// for its records to be taken. The descriptors of connections_ are still open: a connection leaves
+// it before its fd is closed.
+void PrinterSimulator::shutDownLocked(Connection& connection) {
+    ::shutdown(connection.fd, SHUT_RDWR);
+    connection.shut = true;
+}
+
+// Called with mutex_ held; the caller notifies roomMade_.
 void PrinterSimulator::shutDownConnectionsLocked() {
-    for (auto& c : connections_) ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : connections_) shutDownLocked(*c);
 }
 
 void PrinterSimulator::acceptLoop() {
+    // Out of descriptors, the listeners stay readable: the loop leaves them alone until one of the
+    // connections closes (or, for descriptors that others in the process free, a second passes).
+    bool outOfDescriptors = false;
     while (true) {
-        pollfd fds[4] = {{managementListener_, POLLIN, 0},
-                         {rawListener_, POLLIN, 0},
-                         {wakeFds_[0], POLLIN, 0},
-                         {endedFd_, POLLIN, 0}};
+        pollfd fds[4] = {{wakeFds_[0], POLLIN, 0},
+                         {acceptEventFd_, POLLIN, 0},
+                         {managementListener_, POLLIN, 0},
+                         {rawListener_, POLLIN, 0}};
         auto left = std::chrono::ceil<std::chrono::milliseconds>(endOfLife_ - SteadyClock::now()).count();
-        ::poll(fds, 4, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
+        if (outOfDescriptors) left = std::min<long long>(left, 1000);
+        ::poll(fds, outOfDescriptors ? 2 : 4, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -254,25 +294,33 @@ void PrinterSimulator::acceptLoop() {
             shutDownConnectionsLocked();
             changed_.notify_all();
             unservedChanged_.notify_all();
+            roomMade_.notify_all();
             return;
         }
-        if (fds[3].revents & POLLIN) joinEnded();
-        if (fds[0].revents & POLLIN) acceptWaiting(managementListener_, options_.managementPort);
-        if (fds[1].revents & POLLIN) acceptWaiting(rawListener_, options_.rawPort);
+        if (fds[1].revents & POLLIN) joinEnded();
+        const bool retry = outOfDescriptors;
+        outOfDescriptors = false;
+        if (retry || (fds[2].revents & POLLIN)) {
+            outOfDescriptors = !acceptWaiting(managementListener_, options_.managementPort);
+        }
+        if (retry || (fds[3].revents & POLLIN)) {
+            outOfDescriptors = !acceptWaiting(rawListener_, options_.rawPort) || outOfDescriptors;
+        }
     }
 }
 
 // Accepts every connection that waits on the listener and hands it to an idle connection thread,
-// or to a new one.
-void PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
-    for (int fd; (fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+// or to a new one. False when out of descriptors.
+bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
+    int fd;
+    while ((fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->port = port;
         std::lock_guard lock(mutex_);
         if (stopping_) {
             ::close(fd);
-            return;
+            return true;
         }
         connection->number = ++acceptedAll_;
         ++accepted_[port];
@@ -286,6 +334,14 @@ void PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
         unservedChanged_.notify_one();
         changed_.notify_all();
     }
+    const int error = errno;
+    if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return true;
+    if (!toldOutOfDescriptors_) {
+        tell(std::string("cannot accept a connection: ") + std::strerror(error) +
+             "; new connections wait until a descriptor is free");
+        toldOutOfDescriptors_ = true;
+    }
+    return false;
 }
 
 // A connection thread: serves one connection after another, and ends after a second without one.
@@ -305,13 +361,13 @@ void PrinterSimulator::work(int worker) {
     }
     ended_.push_back(worker);
     lock.unlock();
-    ::eventfd_write(endedFd_, 1);  // the accept loop joins this thread
+    ::eventfd_write(acceptEventFd_, 1);  // the accept loop joins this thread
 }
 
 // Joins the connection threads that have ended.
 void PrinterSimulator::joinEnded() {
     eventfd_t count = 0;
-    ::eventfd_read(endedFd_, &count);
+    ::eventfd_read(acceptEventFd_, &count);
     std::vector<std::thread> ended;
     {
         std::lock_guard lock(mutex_);
@@ -321,11 +377,46 @@ void PrinterSimulator::joinEnded() {
     for (auto& thread : ended) thread.join();
 }
 
+// Called with mutex_ held: the connection's records hold that many more bytes.
+void PrinterSimulator::recordLocked(int connection, std::size_t bytes) {
+    recordedBytes_ += bytes;
+    untaken_[connection] += bytes;
+}
+
+// Called with mutex_ held: records that held that many bytes were taken.
+void PrinterSimulator::forgetLocked(int connection, std::size_t bytes) {
+    recordedBytes_ -= bytes;
+    if (auto it = untaken_.find(connection); it != untaken_.end()) it->second -= bytes;
+}
+
+// Before the connection reads more: waits while the records are full and it holds its part of
+// them. False when it is to end.
+bool PrinterSimulator::waitForRoom(const Connection& connection) {
+    std::unique_lock lock(mutex_);
+    roomMade_.wait(lock, [&] {
+        const auto own = untaken_.find(connection.number);
+        return stopping_ || connection.shut || recordedBytes_ < options_.recordLimit || own == untaken_.end() ||
+               own->second < RecordAllowance;
+    });
+    return !stopping_;
+}
+
+namespace {
+
+std::size_t recordSize(const Received& received) { return sizeof received + received.bytes.size(); }
+
+std::size_t recordSize(const Request& request) {
+    return sizeof request + request.text.size() + request.command.size() + request.from.size() +
+           request.trackNo.size() + request.content.size();
+}
+
+}  // namespace
+
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
-    std::string pending;
+    FrameCutter cutter;
     char buffer[4096];
     bool open = true;
-    while (open) {
+    while (open && waitForRoom(*connection)) {
         // Stopping wakes every connection through the pipe; the end of life shuts them down.
         pollfd p[2] = {{connection->fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
         ::poll(p, 2, -1);
@@ -337,20 +428,21 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        std::string bytes(buffer, static_cast<std::size_t>(n));
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
         {
             std::lock_guard lock(mutex_);
-            received_.push_back({SteadyClock::now(), connection->port, bytes, connection->number});
+            received_.push_back({SteadyClock::now(), connection->port, std::string(bytes), connection->number});
+            recordLocked(connection->number, recordSize(received_.back()));
         }
         changed_.notify_all();
         if (connection->port != options_.managementPort) continue;
-        pending += bytes;
-        for (auto& frame : cutFrames(pending)) {
+        for (auto& frame : cutter.feed(bytes)) {
             Request request = parseRequest(std::move(frame));
             request.connection = connection->number;
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
+                recordLocked(connection->number, recordSize(request));
             }
             changed_.notify_all();
             for (const Step& step : scriptFor(request)) {
@@ -371,10 +463,16 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             }
             if (!open) break;
         }
+        if (open && cutter.unfinished().size() > MaxFrameBytes) {
+            tell("connection " + std::to_string(connection->number) + " sent an object of more than " +
+                 std::to_string(MaxFrameBytes) + " bytes that does not end; closing it");
+            open = false;
+        }
     }
     {
         std::lock_guard lock(mutex_);
         std::erase(connections_, connection);
+        untaken_.erase(connection->number);
     }
     {
         std::lock_guard write(connection->writeMutex);
@@ -386,6 +484,7 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         --open_[connection->port];
     }
     changed_.notify_all();
+    ::eventfd_write(acceptEventFd_, 1);  // a descriptor is free for the accept loop
 }
 
 void PrinterSimulator::on(const std::string& command, Responder responder) {
@@ -478,10 +577,15 @@ std::map<int, std::string> PrinterSimulator::storedConfigurations() const {
 // Called with mutex_ held.
 std::vector<Step> PrinterSimulator::configurationStore(const Request& request) {
     Json content = Json::parse(request.content.empty() ? "null" : request.content, nullptr, false);
-    if (!content.is_object() || !content.contains("Number") || !content["Number"].is_number_integer()) {
-        return {send(replyTo(request, "Failure"))};
-    }
-    int number = content["Number"].get<int>();
+    // A number the store cannot hold is refused, not narrowed onto another one.
+    const Json* numberMember = content.is_object() && content.contains("Number") ? &content["Number"] : nullptr;
+    const bool fits = numberMember && (numberMember->is_number_unsigned()
+                                           ? numberMember->get<std::uint64_t>() <= INT_MAX
+                                           : numberMember->is_number_integer() &&
+                                                 numberMember->get<std::int64_t>() >= INT_MIN &&
+                                                 numberMember->get<std::int64_t>() <= INT_MAX);
+    if (!fits) return {send(replyTo(request, "Failure"))};
+    const int number = numberMember->get<int>();
     if (request.command == "Cfg.Download") {
         configurations_[number] = request.content;
         return {send(replyTo(request, "Success"))};
@@ -505,7 +609,7 @@ void PrinterSimulator::push(const std::string& bytes) {
     }
 }
 
-bool PrinterSimulator::pushTo(int connection, const std::string& bytes) {
+bool PrinterSimulator::pushTo(int connection, const std::string& bytes, std::chrono::milliseconds patience) {
     std::shared_ptr<Connection> target;
     {
         std::lock_guard lock(mutex_);
@@ -514,15 +618,33 @@ bool PrinterSimulator::pushTo(int connection, const std::string& bytes) {
         }
     }
     if (!target) return false;
-    std::lock_guard write(target->writeMutex);
-    if (target->closed) return false;
-    writeAll(target->fd, bytes);
-    return true;
+    // A reply blocked on a client that does not read holds the write lock: that counts as waiting.
+    const auto deadline = SteadyClock::now() + patience;
+    {
+        std::unique_lock write(target->writeMutex, std::defer_lock);
+        if (write.try_lock_until(deadline)) {
+            if (target->closed) return false;
+            const Written written = writeBefore(target->fd, bytes, deadline);
+            if (written != Written::TimedOut) return written == Written::All;
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (std::find(connections_.begin(), connections_.end(), target) == connections_.end()) return false;
+        shutDownLocked(*target);
+    }
+    roomMade_.notify_all();
+    tell("connection " + std::to_string(connection) + " took nothing for " + std::to_string(patience.count()) +
+         " ms; closing it");
+    return false;
 }
 
 void PrinterSimulator::dropConnections() {
-    std::lock_guard lock(mutex_);
-    shutDownConnectionsLocked();
+    {
+        std::lock_guard lock(mutex_);
+        shutDownConnectionsLocked();
+    }
+    roomMade_.notify_all();
 }
 
 std::vector<Received> PrinterSimulator::received() const {
@@ -545,13 +667,25 @@ std::vector<Request> PrinterSimulator::requests() const {
 }
 
 std::vector<Received> PrinterSimulator::takeReceived() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(received_, {});
+    std::vector<Received> taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken.swap(received_);
+        for (const auto& r : taken) forgetLocked(r.connection, recordSize(r));
+    }
+    roomMade_.notify_all();
+    return taken;
 }
 
 std::vector<Request> PrinterSimulator::takeRequests() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(requests_, {});
+    std::vector<Request> taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken.swap(requests_);
+        for (const auto& r : taken) forgetLocked(r.connection, recordSize(r));
+    }
+    roomMade_.notify_all();
+    return taken;
 }
 
 bool PrinterSimulator::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {

@@ -24,10 +24,16 @@
 // connection thread once more, to end).
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
 // the management requests cut so far. A long-running program takes the records as they come
-// (takeRequests(), takeReceived()), so that they do not pile up.
+// (takeRequests(), takeReceived()), so that they do not pile up. While the records not yet taken
+// hold Options::recordLimit bytes or more, a connection that holds 16 KB or more of them reads no
+// more until they are taken, as a printer whose buffer is full: its client's writes wait. The
+// others go on, so that a client that floods the printer does not stop it answering the rest.
 // Connections: every waiting connection is accepted at once and served on a thread of its own
 // while it is open; a closed connection's record is let go as it closes, and its thread serves
-// the next connection or ends after a second without one.
+// the next connection or ends after a second without one. Out of file descriptors, new
+// connections wait in the listen queue until one of its connections closes (said once on
+// standard error). A management connection that sends an object of more than a megabyte that
+// does not end is closed, with a line on standard error.
 
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +46,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -97,6 +104,8 @@ public:
         std::uint16_t managementPort = 3007;
         std::uint16_t rawPort = 9100;
         std::chrono::seconds lifetime{120};
+        // The bytes that the records not yet taken may hold before connections wait (see above).
+        std::size_t recordLimit = std::size_t{16} << 20;
     };
 
     // Throws std::runtime_error when the address is outside 127.0.0.0/8 or cannot be bound
@@ -130,8 +139,9 @@ public:
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
     // Writes the bytes to one connection (as Request::connection numbers it) while it is open;
-    // false when it is not.
-    bool pushTo(int connection, const std::string& bytes);
+    // false when it is not. A connection that takes none of them for `patience` (its client does
+    // not read) is closed, with a line on standard error, and false returned.
+    bool pushTo(int connection, const std::string& bytes, std::chrono::milliseconds patience);
     // Ends every open connection on both ports in an orderly way, as a printer does when it
     // restarts, and goes on listening for new ones.
     void dropConnections();
@@ -166,11 +176,15 @@ private:
     struct Connection;
     void bindBoth(const std::string& address);
     void acceptLoop();
-    void acceptWaiting(int listener, std::uint16_t port);
+    bool acceptWaiting(int listener, std::uint16_t port);
     void joinEnded();
     void work(int worker);
+    void shutDownLocked(Connection& connection);
     void shutDownConnectionsLocked();
     void serve(std::shared_ptr<Connection> connection);
+    bool waitForRoom(const Connection& connection);
+    void recordLocked(int connection, std::size_t bytes);
+    void forgetLocked(int connection, std::size_t bytes);
     std::vector<Step> scriptFor(const Request& request);
     std::vector<Step> settingsPrinter(const Request& request);
     std::vector<Step> configurationStore(const Request& request);
@@ -179,7 +193,8 @@ private:
     int managementListener_ = -1;
     int rawListener_ = -1;
     int wakeFds_[2] = {-1, -1};
-    int endedFd_ = -1;  // an eventfd: a connection thread has ended
+    int acceptEventFd_ = -1;  // an eventfd: a connection thread has ended, or a connection closed
+    bool toldOutOfDescriptors_ = false;  // the accept loop's own
     std::chrono::steady_clock::time_point endOfLife_;
 
     mutable std::mutex mutex_;
@@ -194,6 +209,9 @@ private:
     std::map<int, std::string> configurations_;
     std::vector<Received> received_;
     std::vector<Request> requests_;
+    std::size_t recordedBytes_ = 0;          // what received_ and requests_ hold
+    std::map<int, std::size_t> untaken_;     // of that, by open connection
+    std::condition_variable roomMade_;       // records taken, a connection shut down, or stopping
     int acceptedAll_ = 0;
     std::map<std::uint16_t, int> accepted_;
     std::map<std::uint16_t, int> open_;
@@ -207,8 +225,24 @@ private:
     std::thread acceptThread_;
 };
 
-// Cuts complete top-level JSON objects off the front of the buffer (braces inside strings do
-// not count; bytes before an object are dropped). Exposed for its own tests.
+// Cuts top-level JSON objects out of a stream as it arrives (braces inside strings do not count;
+// bytes outside an object are dropped), looking at each byte once.
+class FrameCutter {
+public:
+    // The objects that the bytes complete.
+    std::vector<std::string> feed(std::string_view bytes);
+    // The object begun and not ended yet.
+    const std::string& unfinished() const { return frame_; }
+
+private:
+    std::string frame_;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+};
+
+// Cuts complete top-level JSON objects off the front of the buffer, leaving the unfinished rest
+// (bytes before an object are dropped).
 std::vector<std::string> cutFrames(std::string& buffer);
 
 }  // namespace tarnkit::test

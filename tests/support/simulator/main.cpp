@@ -1,7 +1,7 @@
 // tarnkit-printer-sim: a label printer on a loopback address, for trying the library, its examples
 // and the console samples without a printer.
 //
-//   tarnkit-printer-sim [--address 127.0.0.N] [--port P] [--raw-port P] [--lifetime S]
+//   tarnkit-printer-sim [--address 127.X.Y.Z] [--port P] [--raw-port P] [--lifetime S]
 //                       [--wait-for-address S] [--setting NAME=VALUE]... [--property NAME=JSON]...
 //                       [--info NAME=VALUE]... [--fault N] [--engine STATE]
 //                       [--alert ALERT]... [--every S | --after-print S]
@@ -13,7 +13,8 @@
 // and over (--every), once after each print job (--after-print; a job is what a connection to the
 // raw port sends, and bytes after a second without any start another), or else once from the
 // start (one a second). Prints what it receives and sends on standard output; stops after its
-// lifetime (600 s by default) or on SIGINT/SIGTERM.
+// lifetime (600 s by default) or on SIGINT/SIGTERM. A subscriber that takes no alert for half a
+// second (it does not read) is dropped, as a printer drops a dead client.
 
 #include <poll.h>
 #include <unistd.h>
@@ -43,12 +44,19 @@ using SteadyClock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 
 const char* const Usage =
-    "usage: tarnkit-printer-sim [--address 127.0.0.N] [--port P] [--raw-port P] [--lifetime S]\n"
+    "usage: tarnkit-printer-sim [--address 127.X.Y.Z] [--port P] [--raw-port P] [--lifetime S]\n"
     "                           [--wait-for-address S] [--setting NAME=VALUE]... [--property NAME=JSON]...\n"
     "                           [--info NAME=VALUE]... [--fault N] [--engine STATE]\n"
     "                           [--alert ALERT]... [--every S | --after-print S]\n"
+    "--address: any address in 127.0.0.0/8 (without it, a free one from 127.100.0.0 on)\n"
+    "--port, --raw-port: the management and raw print ports, 3007 and 9100 unless given; not the same\n"
+    "S: seconds; whole ones for --lifetime (600 unless given) and --wait-for-address,\n"
+    "   0.001 to 3600 for --every and --after-print\n"
     "ALERT (also one per line on standard input): display LINE1[|LINE2], fault N, engine STATE,\n"
     "rfid DATA, sny DATA, or a JSON object sent as it stands\n";
+
+// The longest a subscriber's alert may wait for it to read before the subscriber is dropped.
+constexpr Milliseconds SubscriberPatience{500};
 
 volatile std::sig_atomic_t Interrupted = 0;
 void onSignal(int) { Interrupted = 1; }
@@ -87,11 +95,12 @@ bool readsAsObject(const std::string& json) {
     return nlohmann::json::parse(json, nullptr, false).is_object();
 }
 
+// Seconds from 0.001 to 3600, to the millisecond below: a shorter period could not be kept.
 bool readSeconds(const std::string& text, Milliseconds& gap) {
     double seconds = 0;
-    if (!readNumber(text, seconds) || !(seconds > 0 && seconds <= 3600)) return false;
+    if (!readNumber(text, seconds) || !(seconds >= 0.001 && seconds <= 3600)) return false;
     gap = Milliseconds(static_cast<long>(seconds * 1000));
-    return true;
+    return gap.count() > 0;
 }
 
 // False, with the reason on standard error, when an option is wrong.
@@ -100,6 +109,7 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
         "--address", "--port",  "--raw-port", "--lifetime", "--wait-for-address", "--setting", "--property",
         "--info",    "--fault", "--engine",   "--alert",    "--every",            "--after-print"};
     s.printer.lifetime = std::chrono::seconds(600);
+    s.printer.recordLimit = std::size_t{1} << 20;  // at most this much for a pass to print; more waits
     for (std::size_t i = 0; i < args.size(); i += 2) {
         const std::string& option = args[i];
         if (!known.contains(option)) {
@@ -115,6 +125,7 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
         bool ok = true;
         if (option == "--address") {
             s.printer.address = value;
+            ok = !value.empty();
         } else if (option == "--port") {
             ok = readNumber(value, s.printer.managementPort) && s.printer.managementPort != 0;
         } else if (option == "--raw-port") {
@@ -147,6 +158,10 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
             std::cerr << "wrong value for " << option << ": " << value << "\n";
             return false;
         }
+    }
+    if (s.printer.managementPort == s.printer.rawPort) {
+        std::cerr << "--port and --raw-port must differ: " << s.printer.rawPort << "\n";
+        return false;
     }
     if (s.repeat && s.afterPrint) {
         std::cerr << "--every and --after-print exclude each other\n";
@@ -191,16 +206,21 @@ public:
             return std::vector{send(replyTo(request, accepted ? "Success" : "Failure"))};
         });
     }
-    // How many connections the frame went to.
+    // How many connections the frame went to. Writes without the lock, so that a subscriber that
+    // does not read delays no subscription; one that reads nothing for a while is dropped.
     int sendTo(PrinterSimulator& printer, const std::string& frame) {
+        std::set<int> targets;
+        {
+            std::lock_guard lock(mutex_);
+            targets = connections_;
+        }
+        std::set<int> gone;
+        for (int connection : targets) {
+            if (!printer.pushTo(connection, frame, SubscriberPatience)) gone.insert(connection);
+        }
         std::lock_guard lock(mutex_);
-        int reached = 0;
-        std::erase_if(connections_, [&](int connection) {
-            const bool open = printer.pushTo(connection, frame);
-            reached += open ? 1 : 0;
-            return !open;
-        });
-        return reached;
+        for (int connection : gone) connections_.erase(connection);
+        return static_cast<int>(targets.size() - gone.size());
     }
 
 private:
