@@ -4,16 +4,13 @@
 // then waited for that lock, or for a thread that waited for it. The wait for a row is bounded,
 // so a row that hangs fails instead of holding up the suite; its threads are left behind.
 //
-// A row names the line and what the sink does there. To add one, give the scenario: the line
-// (and the thread that writes it, where others write it too), what makes the object write it,
-// and the call back.
+// A row names the line and what the sink does there. To add one, give its scenario: the line (and
+// the thread that writes it, where others write it too), what makes the object write it, and the
+// call back. The libusb backend's rows run in usb_umockdev_tests, where libusb has a bus.
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
@@ -36,6 +33,7 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/transport/JsonConnection.h"
 #include "tarnkit/support/Log.h"
+#include "tests/cpp/lifetime/SinkCallBack.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ThreadCount.h"
@@ -54,12 +52,6 @@ using test::eventually;
 // Generous: a row that works takes a fraction of a second; one that deadlocks never ends.
 constexpr auto kRowBound = 20s;
 constexpr std::uint16_t kUsbVendor = 4660;
-
-std::string currentThreadName() {
-    char name[16] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    return name;
-}
 
 bool libraryThreadRunning(const std::string& name) {
     for (const auto& n : test::liveLibraryThreads()) {
@@ -102,16 +94,7 @@ struct Bench {
     std::shared_ptr<test::FakeBtBackend> btAdapter = std::make_shared<test::FakeBtBackend>();
 };
 
-struct Scenario {
-    // The sink acts at the first line that begins with this text (either sink's) ...
-    std::string line;
-    // ... written on a thread of this name (any thread when empty).
-    std::string thread;
-    // Makes the object write the line; runs on a thread of its own.
-    std::function<void()> provoke;
-    // What the sink does there, on the thread that wrote the line.
-    std::function<void()> callBack;
-};
+using Scenario = test::SinkCallBack;
 
 struct Row {
     const char* name;
@@ -275,54 +258,14 @@ std::vector<Row> rows() {
 class CallsBack : public ::testing::TestWithParam<Row> {};
 
 TEST_P(CallsBack, IntoTheObjectThatWroteTheLine) {
-    struct Progress {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool claimed = false;
-        bool calledBack = false;
-        bool provoked = false;
-    };
-    auto progress = std::make_shared<Progress>();
     auto bench = std::make_unique<Bench>();
     auto scenario = std::make_shared<Scenario>(GetParam().make(*bench));
     ASSERT_FALSE(::testing::Test::HasFailure()) << "the row's object could not be set up";
-
-    auto sink = [scenario, progress](std::string_view line) {
-        if (line.substr(0, scenario->line.size()) != scenario->line) return;
-        if (!scenario->thread.empty() && currentThreadName() != scenario->thread) return;
-        {
-            std::lock_guard lock(progress->mutex);
-            if (std::exchange(progress->claimed, true)) return;
-        }
-        scenario->callBack();
-        std::lock_guard lock(progress->mutex);
-        progress->calledBack = true;
-        progress->changed.notify_all();
-    };
-    log::Sink previous = log::setSink(sink);
-    log::Sink previousConsole = log::setConsoleSink(sink);
-    std::thread provoker([scenario, progress] {
-        scenario->provoke();
-        std::lock_guard lock(progress->mutex);
-        progress->provoked = true;
-        progress->changed.notify_all();
-    });
-    bool finished;
-    {
-        std::unique_lock lock(progress->mutex);
-        finished = progress->changed.wait_for(lock, kRowBound, [&] { return progress->provoked && progress->calledBack; });
+    const std::string stuck = test::runSinkCallBack(scenario, kRowBound);
+    if (!stuck.empty()) {
+        bench.release();  // the threads stuck in the row still use it
+        FAIL() << stuck;
     }
-    log::setSink(std::move(previous));
-    log::setConsoleSink(std::move(previousConsole));
-    if (!finished) {
-        // Stuck: the threads inside keep what they hold, and the bench stays for them.
-        provoker.detach();
-        bench.release();
-        std::lock_guard lock(progress->mutex);
-        FAIL() << (progress->claimed ? "the call back and the line's writer wait for each other"
-                                     : "the line was not written");
-    }
-    provoker.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(LogSink, CallsBack, ::testing::ValuesIn(rows()),
@@ -343,7 +286,7 @@ TEST(LogSinkThatThrows, LosesItsLinesAndNothingElse) {
     auto throwing = [thrown](std::string_view) {
         {
             std::lock_guard lock(thrown->mutex);
-            thrown->threads.insert(currentThreadName());
+            thrown->threads.insert(test::currentThreadName());
         }
         throw std::runtime_error("the sink failed");
     };
