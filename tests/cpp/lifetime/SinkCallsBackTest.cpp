@@ -112,14 +112,6 @@ std::shared_ptr<PrinterMonitor> listeningMonitor(Bench& bench) {
     return monitor;
 }
 
-// A connection of a registry of the row's own whose transport reads the printer.
-std::shared_ptr<JsonComm> readingConnection(JsonCommController& registry, Bench& bench) {
-    auto comm = registry.createMgmtCommWithCommDescriptor(bench.printer.address());
-    comm->start();
-    EXPECT_TRUE(eventually([] { return libraryThreadRunning("tarnkit-rx"); }));
-    return comm;
-}
-
 const Bytes kPayload = {'{', '}'};
 
 std::vector<Row> rows() {
@@ -184,7 +176,8 @@ std::vector<Row> rows() {
         {"RegistrysReplacedConnectionAsksTheRegistry",
          [](Bench& bench) {
              auto registry = std::make_shared<JsonCommController>();
-             readingConnection(*registry, bench);
+             registry->createMgmtCommWithCommDescriptor(bench.printer.address())->start();
+             EXPECT_TRUE(eventually([] { return libraryThreadRunning("tarnkit-rx"); }));
              return Scenario{"JsonMsgTransceiverTask: Stopped", "tarnkit-rx",
                              [registry] { registry->setActiveComms({}); },
                              [registry] { registry->connectionCount(); }};
