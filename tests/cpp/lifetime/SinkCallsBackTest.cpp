@@ -226,6 +226,12 @@ std::vector<Row> rows() {
              return Scenario{"write success", "", [usb] { usb->write(kPayload); },
                              [usb] { usb->write(kPayload); }};
          }},
+        {"UsbLinkWritingByItsSecondPathWritesAgain",
+         [](Bench& bench) {
+             auto usb = bench.openUsbLink();
+             return Scenario{"write success.", "", [usb] { usb->writeInternal(kPayload); },
+                             [usb] { usb->writeInternal(kPayload); }};
+         }},
         {"UsbWriteCompletionWritesAgain",
          [](Bench& bench) {
              auto usb = bench.openUsbLink();
