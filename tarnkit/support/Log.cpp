@@ -1,16 +1,24 @@
 #include "tarnkit/support/Log.h"
 
+#include <cxxabi.h>
+#include <syslog.h>
+
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <syslog.h>
 
 namespace tarnkit::log {
 namespace {
 
 using SharedSink = std::shared_ptr<const Sink>;
+
+// What setSink hands back: a call of the replaced sink itself, not of a copy.
+struct SharedCall {
+    SharedSink sink;
+    void operator()(std::string_view text) const { (*sink)(text); }
+};
 
 // The sinks and their lock are never destroyed: library threads still running while the process
 // exits write to them. The lock guards only the slots: a sink is called outside it, so a slow
@@ -31,6 +39,16 @@ SharedSink& consoleSink() {
     return *s;
 }
 
+// The lines this thread holds back (see HeldLines). Plain values, so that a thread writing while
+// the process exits finds them whatever has been destroyed: the list exists only while lines are
+// held.
+struct HeldLine {
+    bool console;
+    std::string text;
+};
+thread_local int holdDepth = 0;
+thread_local std::vector<HeldLine>* heldLines = nullptr;
+
 void writeTo(std::FILE* stream, std::string_view text) {
     // One line stays whole among the lines of other threads.
     flockfile(stream);
@@ -40,70 +58,55 @@ void writeTo(std::FILE* stream, std::string_view text) {
     funlockfile(stream);
 }
 
-// The lines this thread holds (see HoldLines), with the sink each is for.
-struct HeldLine {
-    bool console;
-    std::string text;
-};
-thread_local int holdDepth = 0;
-thread_local std::vector<HeldLine> heldLines;
-
-void writeThrough(SharedSink& slot, std::FILE* fallback, std::string_view text) {
+void deliver(bool console, std::string_view text) {
     SharedSink sink;
     {
         std::lock_guard lock(sinkMutex());
-        sink = slot;
+        sink = console ? consoleSink() : logSink();
     }
-    if (sink) {
+    if (!sink) {
+        writeTo(console ? stdout : stderr, text);
+        return;
+    }
+    try {
         (*sink)(text);
-    } else {
-        writeTo(fallback, text);
+    } catch (abi::__forced_unwind&) {
+        throw;  // the thread is being ended: let it go
+    } catch (...) {
+        // A log line never ends the program, nor the work of the thread that wrote it.
     }
 }
 
+void write(bool console, std::string_view text) {
+    if (holdDepth > 0) {
+        if (!heldLines) heldLines = new std::vector<HeldLine>;
+        heldLines->push_back(HeldLine{console, std::string(text)});
+        return;
+    }
+    deliver(console, text);
+}
+
 Sink replace(SharedSink& slot, Sink sink) {
-    SharedSink fresh = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
+    SharedSink fresh;
+    if (const auto* shared = sink.target<SharedCall>()) {
+        fresh = shared->sink;  // a sink handed back before: installed as itself
+    } else if (sink) {
+        fresh = std::make_shared<const Sink>(std::move(sink));
+    }
     SharedSink old;
     {
         std::lock_guard lock(sinkMutex());
         old = std::exchange(slot, std::move(fresh));
     }
-    return old ? *old : Sink{};
+    if (!old) return Sink{};
+    return SharedCall{std::move(old)};
 }
 
 }  // namespace
 
-void line(std::string_view text) {
-    if (holdDepth > 0) {
-        heldLines.push_back({false, std::string(text)});
-        return;
-    }
-    writeThrough(logSink(), stderr, text);
-}
+void line(std::string_view text) { write(false, text); }
 
-void console(std::string_view text) {
-    if (holdDepth > 0) {
-        heldLines.push_back({true, std::string(text)});
-        return;
-    }
-    writeThrough(consoleSink(), stdout, text);
-}
-
-HoldLines::HoldLines() { ++holdDepth; }
-
-HoldLines::~HoldLines() {
-    if (--holdDepth > 0) return;
-    // A sink may write lines, and hold some itself, while these are written.
-    std::vector<HeldLine> lines = std::move(heldLines);
-    heldLines.clear();
-    for (const auto& held : lines) {
-        if (held.console) {
-            console(held.text);
-        } else {
-            line(held.text);
-        }
-    }
-}
+void console(std::string_view text) { write(true, text); }
 
 Sink setSink(Sink sink) { return replace(logSink(), std::move(sink)); }
 
@@ -114,6 +117,16 @@ void useSyslog(const char* ident) {
     setSink([](std::string_view text) {
         syslog(LOG_INFO, "%.*s", static_cast<int>(text.size()), text.data());
     });
+}
+
+HeldLines::HeldLines() { ++holdDepth; }
+
+HeldLines::~HeldLines() {
+    if (--holdDepth > 0) return;
+    std::unique_ptr<std::vector<HeldLine>> lines(std::exchange(heldLines, nullptr));
+    if (!lines) return;
+    // Lines that the sinks write meanwhile go straight through: nothing is held any more.
+    for (const auto& held : *lines) deliver(held.console, held.text);
 }
 
 }  // namespace tarnkit::log

@@ -211,6 +211,8 @@ std::optional<Bytes> BtComm::writeAndWaitForResponse(const std::optional<Bytes>&
 bool BtComm::pumpEvents(Clock::TimePoint deadline, bool unlessBuffered) {
     auto channel = rfcommChannel();
     if (!channel || !channel->isOpen()) return false;
+    // What arrived is reported once the pump is released: a sink may read this link too.
+    log::HeldLines held;
     std::lock_guard pump(pumpMutex_);
     // Another thread may have pumped the bytes in while this one waited for the pump.
     if (unlessBuffered && bufferedLength() != 0) return true;

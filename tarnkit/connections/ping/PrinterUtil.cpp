@@ -196,9 +196,13 @@ void PrinterUtil::echoClientDidStart(IcmpEchoClient& client, const sockaddr_in&)
     client.sendPing();
 }
 
+// The ping ends before its line is written: a sink may drop the last reference to this object
+// there, and then only what this call holds is used (the client keeps itself alive while it
+// reports).
 void PrinterUtil::echoClientDidFail(IcmpEchoClient& client, const std::string& error) {
+    auto completion = finishPing(client);
     log::line("Ping of " + client.host() + " failed: " + error);
-    if (auto completion = finishPing(client)) completion(false);
+    if (completion) completion(false);
 }
 
 void PrinterUtil::echoClientDidSendPacket(IcmpEchoClient&, const Bytes&, std::uint16_t) {
@@ -207,8 +211,9 @@ void PrinterUtil::echoClientDidSendPacket(IcmpEchoClient&, const Bytes&, std::ui
 
 void PrinterUtil::echoClientDidFailToSendPacket(IcmpEchoClient& client, const Bytes&, std::uint16_t,
                                                 const std::string& error) {
+    auto completion = finishPing(client);
     log::line("Ping of " + client.host() + " could not be sent: " + error);
-    if (auto completion = finishPing(client)) completion(false);
+    if (completion) completion(false);
 }
 
 void PrinterUtil::echoClientDidReceiveReply(IcmpEchoClient& client, const Bytes&, std::uint16_t) {

@@ -5,6 +5,11 @@
 // Each object runs its echo exchanges on a loop thread of its own, so completions arrive on that
 // thread while a blocking check's caller waits. One object serves one ping at a time: a new ping
 // replaces the one in progress, whose events are then ignored.
+//
+// The blocking checks cannot answer on the object's own loop thread (inside its completion
+// handler, or a log sink called there): that thread then waits for a reply that only it could
+// deliver, so the check waits out all of its time and reports no reply (pingRespondedWithIp
+// false, pingStoppedRespondingWithIp true). pingWithIp may be called there.
 
 #include <cstdint>
 #include <functional>

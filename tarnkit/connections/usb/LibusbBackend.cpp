@@ -77,6 +77,8 @@ public:
     }
 
     int open() override {
+        // Why the interface cannot be had reaches the sinks after the lock: a sink may use it.
+        log::HeldLines held;
         std::lock_guard lock(mutex_);
         if (claimed_) return 0;
         if (!handle_) {
@@ -269,6 +271,7 @@ public:
     std::unique_ptr<UsbWatch> watch(Arrived arrived, Removed removed, int& result) override {
         result = initResult_;
         if (!context_) return nullptr;
+        log::HeldLines held;
         std::lock_guard lock(dispatchMutex_);
         rescanLocked();
         auto watch = std::make_unique<LibusbWatch>(*this, std::move(arrived), std::move(removed));
@@ -339,6 +342,7 @@ private:
                 }
                 rescan_ = false;
             }
+            log::HeldLines held;
             std::lock_guard lock(dispatchMutex_);
             rescanLocked();
         }
@@ -391,7 +395,9 @@ private:
     std::mutex scanMutex_;
     std::condition_variable scanWake_;
     bool rescan_ = false;
-    // Held while watches are told about devices, so a watch goes only between two calls.
+    // Held while watches are told about devices, so a watch goes only between two calls. The
+    // lines that the watches write meanwhile are held back (log::HeldLines) until it is released:
+    // a sink may then list the devices or drop a link, whose watch goes.
     std::mutex dispatchMutex_;
     std::vector<LibusbWatch*> watches_;
     std::mutex knownMutex_;

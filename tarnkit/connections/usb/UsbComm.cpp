@@ -347,8 +347,7 @@ void UsbComm::sendChunks(const Bytes& data, const std::shared_ptr<UsbInterface>&
             auto inFlight = std::make_shared<WriteInFlight>();
             void* refCon = interface.get();
             result = interface->writePipeAsync(kWritePipe, gBuffer_.data() + sent, n - sent,
-                                               [inFlight, refCon](int r, std::uint32_t transferred) {
-                WriteCompletion(refCon, r, nullptr);
+                                               [inFlight](int r, std::uint32_t transferred) {
                 std::lock_guard lock(inFlight->mutex);
                 inFlight->finished = true;
                 inFlight->result = r;
@@ -364,10 +363,15 @@ void UsbComm::sendChunks(const Bytes& data, const std::shared_ptr<UsbInterface>&
                 log::line("Unable to perform asynchronous bulk write (" + usbResultText(result) + ")");
                 break;
             }
-            std::unique_lock lock(inFlight->mutex);
-            inFlight->done.wait(lock, [&] { return inFlight->finished; });
-            sent += std::min(inFlight->transferred, n - sent);
-            result = inFlight->result;
+            {
+                std::unique_lock lock(inFlight->mutex);
+                inFlight->done.wait(lock, [&] { return inFlight->finished; });
+                sent += std::min(inFlight->transferred, n - sent);
+                result = inFlight->result;
+            }
+            // Reported here rather than on the backend's thread, which delivers the completions
+            // of every link: a sink there that wrote to a USB link would wait for itself.
+            WriteCompletion(refCon, result, nullptr);
             // A write cut short resumes from what was sent while it makes progress.
             if (inFlight->transferred == 0 && sent < n) {
                 log::line("Bulk write stopped after " + std::to_string(offset + sent) + " of " +
@@ -380,6 +384,8 @@ void UsbComm::sendChunks(const Bytes& data, const std::shared_ptr<UsbInterface>&
 }
 
 void UsbComm::write(const std::optional<Bytes>& data) {
+    // The lines of a write reach the sinks once it is over: a sink may write to this link too.
+    log::HeldLines held;
     std::lock_guard lock(writeMutex_);
     auto record = matchedInterfaces();
     std::int32_t P = record->interfaceInEndpointPacketSize();
@@ -409,6 +415,7 @@ void UsbComm::writeInternal(const std::optional<Bytes>& data) {
 }
 
 void UsbComm::writeToUsbInternal(const UsbWriteJob& job) {
+    log::HeldLines held;
     std::lock_guard lock(writeMutex_);
     if (!job.data || !job.printer) {
         log::line("Printer interface or data is nil.");

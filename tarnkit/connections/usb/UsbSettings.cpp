@@ -34,6 +34,15 @@ std::vector<std::uint16_t>& settings() {
     return *ids;
 }
 
+// Runs `use` on the settings under their lock. Their first use may reject the identifiers of
+// the build, with a line that reaches the sinks after the lock (a sink may read the settings).
+template <typename Use>
+auto withSettings(Use use) {
+    log::HeldLines held;
+    std::lock_guard lock(settingsMutex());
+    return use(settings());
+}
+
 std::string_view trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -62,19 +71,17 @@ std::optional<std::vector<std::uint16_t>> parseVendorIds(std::string_view text) 
 }
 
 std::vector<std::uint16_t> acceptedVendorIds() {
-    std::lock_guard lock(settingsMutex());
-    return settings();
+    return withSettings([](std::vector<std::uint16_t>& ids) { return ids; });
 }
 
 void setAcceptedVendorIds(std::vector<std::uint16_t> vendorIds) {
-    std::lock_guard lock(settingsMutex());
-    settings() = std::move(vendorIds);
+    withSettings([&](std::vector<std::uint16_t>& ids) { ids = std::move(vendorIds); });
 }
 
 bool isAcceptedVendorId(std::uint16_t vendorId) {
-    std::lock_guard lock(settingsMutex());
-    const auto& ids = settings();
-    return std::find(ids.begin(), ids.end(), vendorId) != ids.end();
+    return withSettings([&](std::vector<std::uint16_t>& ids) {
+        return std::find(ids.begin(), ids.end(), vendorId) != ids.end();
+    });
 }
 
 }  // namespace tarnkit

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <utility>
 
 #include <pthread.h>
 
@@ -134,6 +135,9 @@ void AlertMonitor::connectDescriptor(const std::string& descriptor) {
 
 std::optional<std::string> AlertMonitor::switchSubscription(const std::string& content,
                                                             std::atomic<bool>& flag, bool on) {
+    // A log sink may drop the caller's reference while the switch runs: the monitor stays until
+    // the switch returns.
+    auto self = weak_from_this().lock();
     std::string frame =
         JsonStringBuilder::createMsgFrameWithFromId(myMgmtId(), "init", "Alert.Set", content, "");
     auto comm = mgmtComm();
@@ -148,6 +152,8 @@ std::optional<std::string> AlertMonitor::switchSubscription(const std::string& c
 }
 
 void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal) {
+    // A log sink may drop the caller's reference while this runs: the monitor stays until the end.
+    auto self = weak_from_this().lock();
     const bool wanted = listeningWanted();
     std::shared_ptr<JsonComm> comm;
     std::shared_ptr<Conduit> closed;
@@ -157,16 +163,15 @@ void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal
         core_->listening = wanted;
         comm = core_->comm;
         if (!wanted) {
-            Debug::writeLine(core_->style.disabledLine);
             {
                 std::lock_guard history(core_->historyMutex);
                 core_->history.clear();
             }
             closed = closeChannelLocked();
-        } else {
-            Debug::writeLine(core_->style.enabledLine);
         }
     }
+    // Written under no lock of the monitor: a sink may ask it how it listens, or drop it.
+    Debug::writeLine(wanted ? core_->style.enabledLine : core_->style.disabledLine);
     if (!wanted) {
         if (comm && closed) comm->listenerChannelDisconnect(closed);
         return;
@@ -175,28 +180,34 @@ void AlertMonitor::msgListenerCtrlRefresh(std::shared_ptr<StopSignal> stopSignal
     comm->start();
     auto channel = comm->listenerChannelGetNewWithCapacity(maxMsgsFromPtr(), JsonComm::UNSOLICITED,
                                                            DONT_CARE_ID());
-    std::lock_guard threadLock(threadMutex_);
+    std::thread ended;
     {
-        std::lock_guard lock(core_->mutex);
-        if (core_->tornDown || !core_->listening || core_->channel) {
-            // Switched off (or on by another caller) meanwhile: this channel is not needed.
-            comm->listenerChannelDisconnect(channel);
-            return;
+        std::lock_guard threadLock(threadMutex_);
+        {
+            std::lock_guard lock(core_->mutex);
+            if (core_->tornDown || !core_->listening || core_->channel) {
+                // Switched off (or on by another caller) meanwhile: this channel is not needed.
+                closed = std::move(channel);
+            } else {
+                core_->channel = channel;
+                core_->stopSignal = std::move(stopSignal);
+                if (!core_->threadAlive) {
+                    core_->threadAlive = true;
+                    core_->monitor = this;
+                    core_->owner = weak_from_this();
+                    core_->sharedOwner = !core_->owner.expired();
+                    // The previous listener has ended (it cleared threadAlive as its last step
+                    // but its exit line): it is waited for below, outside the locks.
+                    ended = std::move(thread_);
+                    thread_ = std::thread(&AlertMonitor::listenerBody, core_);
+                    threadForgotten_ = false;
+                }
+                // Otherwise the running listener takes the new channel.
+            }
         }
-        core_->channel = channel;
-        core_->stopSignal = std::move(stopSignal);
-        if (core_->threadAlive) return;  // the running listener takes the new channel
-        core_->threadAlive = true;
-        core_->monitor = this;
-        core_->owner = weak_from_this();
-        core_->sharedOwner = !core_->owner.expired();
     }
-    if (thread_.joinable()) {
-        // The previous listener has ended (it cleared threadAlive as its last step).
-        joinUnlessCurrent(thread_);
-    }
-    thread_ = std::thread(&AlertMonitor::listenerBody, core_);
-    threadForgotten_ = false;
+    if (closed) comm->listenerChannelDisconnect(closed);
+    joinUnlessCurrent(ended);
 }
 
 void AlertMonitor::listenerBody(std::shared_ptr<Core> core) {
@@ -341,8 +352,10 @@ std::shared_ptr<JsonComm> AlertMonitor::mgmtComm() const {
 }
 
 void AlertMonitor::setMgmtComm(std::shared_ptr<JsonComm> comm) {
+    // The transport replaced goes after the lock: its last reference ends its thread.
+    std::shared_ptr<JsonComm> replaced;
     std::lock_guard lock(core_->mutex);
-    core_->comm = std::move(comm);
+    replaced = std::exchange(core_->comm, std::move(comm));
 }
 
 std::string AlertMonitor::myMgmtId() const {

@@ -10,6 +10,7 @@
 #include "tarnkit/messaging/core/Debug.h"
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tarnkit/support/Clock.h"
+#include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"
 
 namespace tarnkit {
@@ -150,6 +151,9 @@ std::optional<Missive> JsonMessenger::readNextMsg() {
     }
     std::string text;
     {
+        // The link and the frame cutter write lines under the read lock: the sinks see them
+        // afterwards, and may read from this messenger too.
+        log::HeldLines held;
         std::lock_guard read(readMutex_);
         if (frames_.empty()) {
             auto bytes = takeLinkBytes(link);

@@ -112,7 +112,7 @@ std::string withoutContent(const std::string& text) {
 
 void JsonComm::Core::send(const std::string& text) {
     // Lines written during the exchange (the link's too) reach the sink once the lock is released.
-    log::HoldLines held;
+    log::HeldLines held;
     std::lock_guard request(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
@@ -125,7 +125,7 @@ void JsonComm::Core::send(const std::string& text) {
 
 std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     // Lines written during the exchange (the link's too) reach the sink once the lock is released.
-    log::HoldLines held;
+    log::HeldLines held;
     std::lock_guard requestLock(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);

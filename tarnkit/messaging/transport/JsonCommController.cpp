@@ -1,6 +1,9 @@
 #include "tarnkit/messaging/transport/JsonCommController.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "tarnkit/support/Log.h"
 
 namespace tarnkit {
 
@@ -14,6 +17,9 @@ std::shared_ptr<JsonCommController> JsonCommController::sharedInstance() {
 std::shared_ptr<JsonComm> JsonCommController::createMgmtCommWithCommDescriptor(const std::string& descriptor) {
     std::shared_ptr<JsonConnection> connection;
     {
+        // A new connection reports a descriptor it cannot use under the lock: the sinks see it
+        // afterwards.
+        log::HeldLines held;
         std::lock_guard lock(mutex_);
         auto it = activeComms_.find(descriptor);
         if (it != activeComms_.end() && it->second->linkLost()) {
@@ -103,8 +109,10 @@ JsonCommController::ConnectionTable JsonCommController::activeComms() const {
 }
 
 void JsonCommController::setActiveComms(ConnectionTable table) {
+    // The connections replaced go after the lock: the last reference to one closes it.
+    ConnectionTable replaced;
     std::lock_guard lock(mutex_);
-    activeComms_ = std::move(table);
+    replaced = std::exchange(activeComms_, std::move(table));
 }
 
 }  // namespace tarnkit

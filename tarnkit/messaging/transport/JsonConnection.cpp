@@ -27,6 +27,8 @@ JsonConnection::JsonConnection(const std::string& descriptor)
 JsonConnection::~JsonConnection() { dispose(); }
 
 void JsonConnection::open() {
+    // The link reports how its opening went under the lock: the sinks see it afterwards.
+    log::HeldLines held;
     std::lock_guard lock(lifeMutex_);
     if (opened_ || _disposed.load()) return;
     opened_ = true;
@@ -45,8 +47,13 @@ long JsonConnection::removeUser() {
 long JsonConnection::getUserCount() const { return _userCount.load(); }
 
 void JsonConnection::dispose() {
-    std::lock_guard lock(lifeMutex_);
-    if (_disposed.exchange(true)) return;
+    {
+        // An open() after this point opens nothing; one under way has finished.
+        std::lock_guard lock(lifeMutex_);
+        if (_disposed.exchange(true)) return;
+    }
+    // Outside the lock: the transport's thread writes to the log until it ends, and its sink
+    // may call into this connection.
     _jsonComm->dispose();
     // The transport's thread ends with the connection, before its link is closed.
     _jsonComm->joinTransceiver();

@@ -37,7 +37,8 @@ public:
     // The printer ended the link or it failed (see JsonComm::linkLost()).
     bool linkLost() const { return _jsonComm->linkLost(); }
     // Once: disposes the JsonComm, waits until its transceiver thread has ended, and closes the
-    // link.
+    // link. Later calls (also one made while the first still waits) return at once. The wait holds
+    // no lock: the transceiver's log sink may call into this connection meanwhile.
     void dispose();
     bool disposed() const { return _disposed.load(); }
 
@@ -47,7 +48,7 @@ private:
     std::shared_ptr<TcpComm> _tcpComm;
     std::shared_ptr<JsonComm> _jsonComm;
     std::atomic<bool> _disposed{false};
-    std::mutex lifeMutex_;  // orders open() and dispose()
+    std::mutex lifeMutex_;  // orders open() and the start of dispose()
     bool opened_ = false;
 };
 

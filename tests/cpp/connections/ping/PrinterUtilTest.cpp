@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -251,6 +253,38 @@ TEST(PrinterUtilDroppedInItsCompletion, HearsNothingAfterwards) {
         }
         return test::liveLibraryThreads().empty();
     }, 60s));
+}
+
+// A log sink drops the last reference to the object at the line of a failed ping, on the object's
+// own loop thread: the ping has ended before the line, and nothing of the object is used after it
+// (its memory is freed as it goes, so AddressSanitizer reports any use). The completion still runs.
+void dropAtTheFailureLine(const std::string& host, const std::string& line) {
+    auto holder = std::make_shared<std::shared_ptr<PrinterUtil>>(new PrinterUtil);
+    std::weak_ptr<PrinterUtil> watched = *holder;
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    log::Sink previous = log::setSink([holder, dropped, line](std::string_view written) {
+        if (written.substr(0, line.size()) == line && !dropped->exchange(true)) holder->reset();
+    });
+    auto completed = std::make_shared<std::promise<bool>>();
+    auto result = completed->get_future();
+    (*holder)->pingWithIp(host, [completed](bool ok) { completed->set_value(ok); });
+    const bool ready = result.wait_for(10s) == std::future_status::ready;
+    EXPECT_TRUE(eventually([&] { return watched.expired() && test::liveLibraryThreads().empty(); }));
+    log::setSink(std::move(previous));
+    EXPECT_TRUE(dropped->load());
+    ASSERT_TRUE(ready);
+    EXPECT_FALSE(result.get());
+}
+
+TEST(PrinterUtilDroppedByASink, AtTheLineOfAPingThatFailed) {
+    dropAtTheFailureLine("", "Ping of  failed");
+}
+
+TEST(PrinterUtilDroppedByASink, AtTheLineOfAPingThatCouldNotBeSent) {
+    TARNKIT_REQUIRE_PRIVATE_NETWORK();
+    ASSERT_TRUE(test::setLoopbackAddress(false));
+    dropAtTheFailureLine("127.0.0.1", "Ping of 127.0.0.1 could not be sent");
+    test::setLoopbackAddress(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(SocketKinds, PrinterUtilTest, ::testing::Values(Kind::Automatic, Kind::Raw),
