@@ -1,7 +1,8 @@
 // A log sink runs under no lock of the library: at a line that an object writes, the sink may call
 // back into that object (or drop it, where the line is written on a thread the object's owner
-// does not need afterwards). One row per line that was once written under a lock: the call back
-// then waited for that lock, or for a thread that waited for it. The wait for a row is bounded,
+// does not need afterwards). One row per line that was once written under a lock (the call back
+// then waited for that lock, or for a thread that waited for it) or on a thread that the call
+// back needs (a connection's receiving thread). The wait for a row is bounded,
 // so a row that hangs fails instead of holding up the suite; its threads are left behind.
 //
 // A row names the line and what the sink does there. To add one, give its scenario: the line (and
@@ -32,6 +33,7 @@
 #include "tarnkit/messaging/management/JsonMessenger.h"
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/transport/JsonConnection.h"
+#include "tarnkit/messaging/transport/SettingsReadWrite.h"
 #include "tarnkit/support/Log.h"
 #include "tests/cpp/lifetime/SinkCallBack.h"
 #include "tests/support/Eventually.h"
@@ -113,6 +115,8 @@ std::shared_ptr<PrinterMonitor> listeningMonitor(Bench& bench) {
 }
 
 const Bytes kPayload = {'{', '}'};
+const std::string kSettingsRead =
+    "{\"Command\": \"Cfg.Item\", \"From\": \"77\", \"TrackNo\": \"init\", \"Content\": {\"Speed\": \"\"}}";
 
 std::vector<Row> rows() {
     return {
@@ -207,6 +211,80 @@ std::vector<Row> rows() {
              return Scenario{"JsonMsgTransceiverTask: Stopped", "tarnkit-rx",
                              [connection] { connection->dispose(); },
                              [connection] { connection->open(); }};
+         }},
+        // A request's lines, the link's included, reach the sink once the request has ended: the
+        // sink may wait for another request on the same connection.
+        {"RequestsLineWaitsForAnotherRequest",
+         [](Bench& bench) {
+             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
+             return Scenario{"Received data:", "",
+                             [comm] { comm->sendAndWaitForResponse(kSettingsRead, 3000); },
+                             [comm] {
+                                 std::async(std::launch::async, [comm] {
+                                     comm->sendAndWaitForResponse(kSettingsRead, 3000);
+                                 }).wait();
+                             }};
+         }},
+        {"LinksLineInARequestWaitsForAnotherRequest",
+         [](Bench& bench) {
+             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
+             return Scenario{"write complete.", "",
+                             [comm] { comm->sendAndWaitForResponse(kSettingsRead, 3000); },
+                             [comm] {
+                                 std::async(std::launch::async, [comm] {
+                                     comm->sendAndWaitForResponse(kSettingsRead, 3000);
+                                 }).wait();
+                             }};
+         }},
+        // The printer has gone: the sink asks the same settings object again, on the same thread.
+        {"LostConnectionsSettingsAskAgain",
+         [](Bench& bench) {
+             auto settings = std::make_shared<SettingsReadWrite>(bench.printer.address());
+             bench.printer.dropConnections();
+             return Scenario{"Printer connection lost.", "",
+                             [settings] { settings->getValueForKey("Speed"); },
+                             [settings] { EXPECT_EQ(settings->getValueForKey("Speed"), ""); }};
+         }},
+        // A frame for no one, cut by the receiving thread: the sink asks the printer on that thread,
+        // and the reply is read there.
+        {"ReceivingThreadsLineMakesARequest",
+         [](Bench& bench) {
+             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
+             bench.printer.on("Cfg.Item", [](const test::Request& r) {
+                 return std::vector{test::send(test::replyTo(r, "Success", "{\"Speed\": \"4\"}"))};
+             });
+             comm->start();
+             auto& printer = bench.printer;
+             return Scenario{"Discarding msg", "tarnkit-rx",
+                             [&printer] { printer.push("{\"Command\": \"Success\", \"To\": \"nobody\"}"); },
+                             [comm] {
+                                 auto reply = comm->sendAndWaitForResponse(kSettingsRead, 30000);
+                                 EXPECT_NE(reply.value_or("").find("\"Speed\": \"4\""), std::string::npos);
+                             }};
+         }},
+        // The transceiver stopping writes its last line; the sink starts it again, and it carries
+        // on reading the link.
+        {"StoppingTransceiversLineStartsItAgain",
+         [](Bench& bench) {
+             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
+             auto channel = comm->listenerChannelGetNewWithCapacity(0, JsonComm::UNSOLICITED, std::nullopt);
+             comm->start();
+             EXPECT_TRUE(eventually([] { return libraryThreadRunning("tarnkit-rx"); }));
+             auto started = std::make_shared<std::promise<void>>();
+             auto& printer = bench.printer;
+             return Scenario{"JsonMsgTransceiverTask: Stopped", "tarnkit-rx",
+                             [comm, channel, started, &printer] {
+                                 comm->stopEx();
+                                 started->get_future().wait();
+                                 printer.push(test::faultAlert(2001));
+                                 std::string alert;
+                                 EXPECT_TRUE(eventually([&] { return channel->tryRead(alert); }));
+                                 EXPECT_EQ(alert, test::faultAlert(2001));
+                             },
+                             [comm, started] {
+                                 comm->start();
+                                 started->set_value();
+                             }};
          }},
         {"MessengerReadingAMessageReadsAgain",
          [](Bench& bench) {
