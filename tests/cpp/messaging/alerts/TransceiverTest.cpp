@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <future>
 
 #include "tarnkit/support/Exception.h"
+#include "tarnkit/support/Log.h"
 #include "tests/cpp/messaging/alerts/AlertTestSupport.h"
 #include "tests/support/ThreadCount.h"
 #include "tests/support/LogCapture.h"
@@ -118,6 +120,24 @@ TEST_F(TransceiverTest, ARequestUnderWayWhenTheTransceiverStartsKeepsItsReply) {
     EXPECT_EQ(takeItems(*channel, 1), std::vector<std::string>{faultAlert(2001)});
     EXPECT_FALSE(log.mentions("Discarding msg"));
     EXPECT_FALSE(log.mentions("Skipping bytes"));
+}
+
+// The receiving thread routes the frames of a window before it writes the window's lines: a
+// sink that holds it at a line about junk in that window holds back no reply of it.
+TEST_F(TransceiverTest, AWindowsFramesAreRoutedBeforeItsLinesAreWritten) {
+    printer.on("Cfg.Item", [](const Request& r) {
+        return std::vector{send("junk " + replyTo(r, "Success", "{\"Speed\": \"4\"}"))};
+    });
+    auto answered = std::make_shared<std::promise<void>>();
+    log::Sink previous = log::setSink([f = answered->get_future().share()](std::string_view line) {
+        if (line.rfind("Skipping bytes", 0) == 0) f.wait();  // until the request has returned
+    });
+    p.comm->start();
+    const std::string request = "{\"Command\": \"Cfg.Item\", \"From\": \"42\", \"TrackNo\": \"init\"}";
+    auto reply = p.comm->sendAndWaitForResponse(request, 3000);
+    answered->set_value();
+    log::setSink(std::move(previous));
+    EXPECT_NE(reply.value_or("").find("\"Speed\": \"4\""), std::string::npos) << reply.value_or("(null)");
 }
 
 TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
