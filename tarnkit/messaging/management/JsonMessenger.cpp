@@ -166,15 +166,14 @@ std::optional<Missive> JsonMessenger::readNextMsg() {
         text = std::move(frames_.front());
         frames_.pop_front();
     }
-    // The message passes through the transport's outgoing channel, which drops the request
-    // text still held there.
+    // A message read empties the transport's outgoing channel, which drops the request text
+    // still held there (so the next wait blocks until the limit), but never goes onto it: a send
+    // on the transport writes what the channel holds, and would write the message back to the
+    // printer.
     comm->getConduit()->setEmpty();
-    comm->getConduit()->send(text);
-    std::string taken;
-    if (!comm->getConduit()->tryRead(taken)) return std::nullopt;
-    Missive missive(taken);
-    replaceNewlineTabInString(taken);
-    missive.setStrResponse(std::move(taken));
+    Missive missive(text);
+    replaceNewlineTabInString(text);
+    missive.setStrResponse(std::move(text));
     return missive;
 }
 
