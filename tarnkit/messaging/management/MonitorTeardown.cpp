@@ -23,8 +23,8 @@ bool transceiverStillNeeded(const std::shared_ptr<JsonComm>& comm, const std::sh
     }
     // A registry connection is left to the registry: the last user's release stops its
     // transceiver, under the lock that a monitor joining the same connection takes. Checking
-    // the users here and stopping afterwards would let a monitor join in between and get a
-    // connection whose transceiver is stopped for good.
+    // the users here and stopping afterwards would let a monitor join in between, find the
+    // transceiver running, and then lose it.
     return managedDescriptor.has_value();
 }
 

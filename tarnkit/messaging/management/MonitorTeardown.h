@@ -1,6 +1,6 @@
 #pragma once
-// Teardown of a report monitor's transport: its transceiver cannot be started again once
-// stopped, so a monitor stops it only when nobody else on that transport may still need it.
+// Teardown of a report monitor's transport: a monitor stops its transceiver only when nobody else
+// on that transport may still need it (a monitor that comes later starts it again).
 
 #include <memory>
 #include <optional>
