@@ -240,6 +240,7 @@ std::vector<Row> rows() {
         {"LostConnectionsSettingsAskAgain",
          [](Bench& bench) {
              auto settings = std::make_shared<SettingsReadWrite>(bench.printer.address());
+             EXPECT_TRUE(bench.printer.waitForOpenConnections(bench.printer.managementPort(), 1, 5s));
              bench.printer.dropConnections();
              return Scenario{"Printer connection lost.", "",
                              [settings] { settings->getValueForKey("Speed"); },
