@@ -170,13 +170,10 @@ std::optional<std::string> interruptibleRequest(std::shared_ptr<tarnkit::JsonCom
 
 Ref linkInit(const Call& c) {
     std::string host = pyrt::utf8(c[1]);
-    unsigned long long port = PyLong_AsUnsignedLongLong(c[2]);
+    unsigned long long port = pyrt::intoPython([&] { return PyLong_AsUnsignedLongLong(c[2]); });
     if (port == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw pyrt::Error{};
     auto link = tarnkit::TcpComm::withIPAddress(host, port);
-    if (!link) {
-        PyErr_Format(PyExc_ValueError, "Invalid descriptor format: %U", c[1]);
-        throw pyrt::Error{};
-    }
+    if (!link) pyrt::failFormat(PyExc_ValueError, "Invalid descriptor format: %U", c[1]);
     hold(c[0], "_link", kLinkCapsule, link);
     return pyrt::none();
 }
@@ -255,7 +252,7 @@ Ref registryShared(const Call& c) {
     Ref cls = c.global("JsonCommController");
     Ref existing = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetAttrString(cls.get(), "_shared"); }));
     if (existing) return existing;
-    PyErr_Clear();
+    pyrt::clearError();
     Ref obj = pyrt::callMethod(cls.get(), "__new__", {cls.get()});
     hold(obj.get(), "_registry", kRegistryCapsule, tarnkit::JsonCommController::sharedInstance());
     pyrt::setAttr(cls.get(), "_shared", obj.get());
@@ -281,12 +278,18 @@ Ref registryRelease(const Call& c) {
 Ref randomId(const Call&) { return pyrt::str(tarnkit::JsonStringBuilder::getRandomIdJson()); }
 
 Ref createFrame(const Call& c) {
+    std::string frame;
+    std::optional<std::string> refusal;
     try {
-        return pyrt::str(tarnkit::JsonStringBuilder::createMsgFrameWithFromId(
-            optionalText(c[0]), optionalText(c[1]), optionalText(c[2]), optionalText(c[3]), optionalText(c[4])));
+        frame = tarnkit::JsonStringBuilder::createMsgFrameWithFromId(optionalText(c[0]), optionalText(c[1]),
+                                                                    optionalText(c[2]), optionalText(c[3]),
+                                                                    optionalText(c[4]));
     } catch (const tarnkit::Exception& e) {
-        pyrt::fail(PyExc_ValueError, e.reason().c_str());
+        refusal = e.reason();
     }
+    // The exception is made once the handler has ended (pyrt::failureOf).
+    if (refusal) pyrt::fail(PyExc_ValueError, refusal->c_str());
+    return pyrt::str(frame);
 }
 
 // --- Test seam -------------------------------------------------------------------------------
