@@ -218,7 +218,7 @@ void dealloc(PyObject* self) {
     clear(self);
     delete f->spec;
     type->tp_free(self);
-    Py_DECREF(type);
+    Py_DECREF(type);  // never the last reference: functionType() keeps the type
 }
 
 // A bound method is a container: on 3.11 its allocation may run the collector.
