@@ -156,9 +156,7 @@ Ref convertDictionaryValuesToStrings(const Call& c) {
             pyrt::setItem(target, key, pyrt::toStr(value).get());
         } else if (PyDict_Check(value)) {
             Ref text;
-            try {
-                text = dumps(c, value);
-            } catch (const pyrt::Error&) {
+            if (pyrt::raises([&] { text = dumps(c, value); })) {
                 pyrt::Caught caught = pyrt::Caught::fetch();
                 if (!caught.matches(PyExc_TypeError) && !caught.matches(PyExc_ValueError)) caught.reraise();
                 Ref line = Ref::steal(pyrt::intoPython([&] {

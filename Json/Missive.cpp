@@ -127,56 +127,80 @@ void runRequest(std::shared_ptr<tarnkit::JsonComm> comm, const std::string& fram
     r.changed.notify_all();
 }
 
+// A caller's request: what it sends, and its worker once the request has its turn.
+struct Caller {
+    std::shared_ptr<tarnkit::JsonComm> comm;
+    std::string frame;
+    std::int32_t timeout;
+    std::shared_ptr<Pending> pending = std::make_shared<Pending>();
+    std::thread worker{};
+};
+
+// How long a caller waits without the GIL at a time: a signal handler runs within it.
+constexpr std::chrono::milliseconds kSlice{100};
+
+// Waits up to one slice for the transport to be free of the package's other requests, and starts
+// the worker as soon as it is, under the same lock: the turn is never taken without a worker (a
+// caller that the interpreter parks at shutdown holds none). True when the worker runs.
+bool startOnTurn(Caller& caller) {
+    Requests& r = requests();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    if (!r.changed.wait_for(lock, kSlice, [&] { return !r.busy.count(caller.comm.get()); })) return false;
+    caller.worker = std::thread(runRequest, caller.comm, std::move(caller.frame), caller.timeout, caller.pending);
+    r.busy.insert(caller.comm.get());
+    return true;
+}
+
+// Waits up to one slice for the worker's result. True when it is there.
+bool awaitResult(Caller& caller) {
+    Requests& r = requests();
+    std::unique_lock<std::mutex> lock(r.mutex);
+    return r.changed.wait_for(lock, kSlice, [&] { return caller.pending->finished; });
+}
+
+// An interrupted caller leaves a worker that is still running to wait out the window as a stray.
+void leave(Caller& caller) {
+    if (!caller.worker.joinable()) return;  // still waiting for its turn: nothing was sent
+    Requests& r = requests();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!caller.pending->finished) {
+            caller.pending->abandoned = true;
+            ++r.strays;
+        }
+    }
+    caller.worker.detach();
+}
+
 std::optional<std::string> interruptibleRequest(std::shared_ptr<tarnkit::JsonComm> comm, std::string frame,
                                                 std::int32_t timeout) {
-    Requests& r = requests();
-    auto pending = std::make_shared<Pending>();
-    std::thread worker;
-    // In slices, so that a signal handler runs within 100 ms. The worker starts without the GIL
-    // taken back in between, so a caller parked at shutdown never holds a turn without a worker.
+    Caller caller{.comm = std::move(comm), .frame = std::move(frame), .timeout = timeout};
+    // The two steps, one slice at a time without the GIL; signal handlers run between slices.
+    bool started = false;
     for (;;) {
-        bool finished = pyrt::withoutGil([&] {
-            std::unique_lock<std::mutex> lock(r.mutex);
-            if (worker.joinable()) {
-                return r.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->finished; });
-            }
-            if (r.changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return !r.busy.count(comm.get()); })) {
-                worker = std::thread(runRequest, comm, std::move(frame), timeout, pending);
-                r.busy.insert(comm.get());
-            }
-            return false;
-        });
-        if (finished) break;
+        if (!started) {
+            started = pyrt::withoutGil([&] { return startOnTurn(caller); });
+        } else if (pyrt::withoutGil([&] { return awaitResult(caller); })) {
+            break;
+        }
         if (pyrt::intoPython([] { return PyErr_CheckSignals(); }) < 0) {
-            if (worker.joinable()) {
-                {
-                    std::lock_guard<std::mutex> lock(r.mutex);
-                    if (!pending->finished) {
-                        pending->abandoned = true;
-                        ++r.strays;
-                    }
-                }
-                worker.detach();
-            }
+            leave(caller);
             throw pyrt::Error{};
         }
     }
-    pyrt::withoutGil([&] { worker.join(); });
-    if (pending->error) std::rethrow_exception(pending->error);
-    return pending->reply;
+    pyrt::withoutGil([&] { caller.worker.join(); });
+    if (caller.pending->error) std::rethrow_exception(caller.pending->error);
+    return caller.pending->reply;
 }
 
 // --- TcpComm ---------------------------------------------------------------------------------
 
 Ref linkInit(const Call& c) {
     std::string host = pyrt::utf8(c[1]);
-    unsigned long long port = PyLong_AsUnsignedLongLong(c[2]);
+    unsigned long long port = pyrt::intoPython([&] { return PyLong_AsUnsignedLongLong(c[2]); });
     if (port == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw pyrt::Error{};
     auto link = tarnkit::TcpComm::withIPAddress(host, port);
-    if (!link) {
-        PyErr_Format(PyExc_ValueError, "Invalid descriptor format: %U", c[1]);
-        throw pyrt::Error{};
-    }
+    if (!link) pyrt::failFormat(PyExc_ValueError, "Invalid descriptor format: %U", c[1]);
     hold(c[0], "_link", kLinkCapsule, link);
     return pyrt::none();
 }
@@ -255,7 +279,7 @@ Ref registryShared(const Call& c) {
     Ref cls = c.global("JsonCommController");
     Ref existing = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetAttrString(cls.get(), "_shared"); }));
     if (existing) return existing;
-    PyErr_Clear();
+    pyrt::clearError();
     Ref obj = pyrt::callMethod(cls.get(), "__new__", {cls.get()});
     hold(obj.get(), "_registry", kRegistryCapsule, tarnkit::JsonCommController::sharedInstance());
     pyrt::setAttr(cls.get(), "_shared", obj.get());
@@ -281,12 +305,18 @@ Ref registryRelease(const Call& c) {
 Ref randomId(const Call&) { return pyrt::str(tarnkit::JsonStringBuilder::getRandomIdJson()); }
 
 Ref createFrame(const Call& c) {
+    std::string frame;
+    std::optional<std::string> refusal;
     try {
-        return pyrt::str(tarnkit::JsonStringBuilder::createMsgFrameWithFromId(
-            optionalText(c[0]), optionalText(c[1]), optionalText(c[2]), optionalText(c[3]), optionalText(c[4])));
+        frame = tarnkit::JsonStringBuilder::createMsgFrameWithFromId(optionalText(c[0]), optionalText(c[1]),
+                                                                    optionalText(c[2]), optionalText(c[3]),
+                                                                    optionalText(c[4]));
     } catch (const tarnkit::Exception& e) {
-        pyrt::fail(PyExc_ValueError, e.reason().c_str());
+        refusal = e.reason();
     }
+    // The exception is made once the handler has ended (pyrt::failureOf).
+    if (refusal) pyrt::fail(PyExc_ValueError, refusal->c_str());
+    return pyrt::str(frame);
 }
 
 // --- Test seam -------------------------------------------------------------------------------

@@ -325,10 +325,11 @@ Ref getAllConfig(const Call& c) {
     Ref iterator = Ref::steal(pyrt::intoPython([&] { return PyObject_GetIter(indices.get()); }));
     while (Ref index = Ref::maybe(pyrt::intoPython([&] { return PyIter_Next(iterator.get()); }))) {
         Ref text;
-        try {
+        const bool raised = pyrt::raises([&] {
             Ref config = pyrt::callMethod(self, "get_config_with_number", {index.get()});
             text = pyrt::callMethod(config.get(), "to_string");
-        } catch (const pyrt::Error&) {
+        });
+        if (raised) {
             // A failed read only drops its index; KeyboardInterrupt and SystemExit go on.
             pyrt::Caught caught = pyrt::Caught::fetch();
             if (!caught.matches(PyExc_Exception)) caught.reraise();

@@ -108,40 +108,36 @@ ClassBuilder& ClassBuilder::property(const Signature& getter, Body getBody, cons
 PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
     auto* self = static_cast<ClassBuilder*>(PyCapsule_GetPointer(capsule, nullptr));
     if (!self) return nullptr;
-    try {
-        PyObject* moduleName = PyDict_GetItemString(self->globals_, "__name__");
+    std::exception_ptr failure = failureOf([&] {
+        PyObject* moduleName = intoPython([&] { return PyDict_GetItemString(self->globals_, "__name__"); });
         if (moduleName) setItem(ns, str("__module__").get(), moduleName);
         setItem(ns, str("__qualname__").get(), str(self->qualname_).get());
         if (self->doc_) setItem(ns, str("__doc__").get(), self->doc_.get());
         if (!self->annotations_.empty()) {
-            Ref annotations = Ref::steal(PyDict_New());
-            for (const auto& [name, text] : self->annotations_) {
-                check(PyDict_SetItemString(annotations.get(), name.c_str(), text.get()));
-            }
+            Ref annotations = Ref::steal(intoPython([] { return PyDict_New(); }));
+            for (const auto& [name, text] : self->annotations_) setItem(annotations.get(), str(name).get(), text.get());
             setItem(ns, str("__annotations__").get(), annotations.get());
         }
         for (const auto& [name, value] : self->body_) {
             setItem(ns, str(name).get(), value.get());
         }
-        Py_RETURN_NONE;
-    } catch (...) {
-        detail::setFromCurrentException();
-        return nullptr;
-    }
+    });
+    if (!failure) Py_RETURN_NONE;
+    detail::setError(failure);
+    return nullptr;
 }
 
 Ref ClassBuilder::build() {
     static PyMethodDef execDef = {"exec_body", reinterpret_cast<PyCFunction>(execBody), METH_O, nullptr};
     Ref capsule = Ref::steal(PyCapsule_New(this, nullptr, nullptr));
-    Ref exec = Ref::steal(PyCFunction_New(&execDef, capsule.get()));
-    Ref bases = Ref::steal(PyTuple_New(static_cast<Py_ssize_t>(bases_.size())));
+    // Containers (the function too): on 3.11 their allocation may run the collector.
+    Ref exec = Ref::steal(intoPython([&] { return PyCFunction_New(&execDef, capsule.get()); }));
+    Ref bases = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(bases_.size())); }));
     for (std::size_t i = 0; i < bases_.size(); ++i) {
         PyTuple_SET_ITEM(bases.get(), static_cast<Py_ssize_t>(i), Ref(bases_[i]).release());
     }
-    Ref keywords = Ref::steal(PyDict_New());
-    for (const auto& [name, value] : keywords_) {
-        check(PyDict_SetItemString(keywords.get(), name.c_str(), value.get()));
-    }
+    Ref keywords = Ref::steal(intoPython([] { return PyDict_New(); }));
+    for (const auto& [name, value] : keywords_) setItem(keywords.get(), str(name).get(), value.get());
     Ref newClass = attribute("types", "new_class");
     Ref cls = call(newClass.get(), {str(name_).get(), bases.get(), keywords.get(), exec.get()});
     for (const Ref& f : functions_) setDefiningClass(f.get(), cls.get());

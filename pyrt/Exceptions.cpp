@@ -1,12 +1,12 @@
 #include "pyrt/Exceptions.h"
 
-#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarnkit/support/Exception.h"
@@ -43,14 +43,13 @@ PyObject* defaultType(const std::string& name) {
     return PyExc_RuntimeError;
 }
 
-void setFromTarnkit(const tarnkit::Exception& e, bool unrecognised) {
+// The type and message of a tarnkit::Exception: this module's rules, then the defaults.
+std::pair<PyObject*, std::string> fromTarnkit(const tarnkit::Exception& e, bool unrecognised) {
     for (const Rule& r : rules()) {
         if (r.name != e.name() || (!r.anyReason && r.reason != e.reason())) continue;
-        PyErr_SetString(r.type, (r.ownMessage ? r.message : e.reason()).c_str());
-        return;
+        return {r.type, r.ownMessage ? r.message : e.reason()};
     }
-    PyObject* type = unrecognised ? PyExc_NotImplementedError : defaultType(e.name());
-    PyErr_SetString(type, e.reason().c_str());
+    return {unrecognised ? PyExc_NotImplementedError : defaultType(e.name()), e.reason()};
 }
 
 }  // namespace
@@ -70,29 +69,36 @@ void parkForFinalization() noexcept {
     for (;;) pause();
 }
 
-void setFromCurrentException() noexcept {
+// What the exception stands for is read inside the handler; the Python exception is made after
+// it has ended (making it may run Python code: see fail).
+void setError(const std::exception_ptr& failure) noexcept {
+    std::pair<PyObject*, std::string> error{PyExc_RuntimeError, "unknown C++ exception"};
+    bool noMemory = false;
     try {
-        throw;
-    } catch (abi::__forced_unwind&) {
-        parkForFinalization();
+        std::rethrow_exception(failure);
     } catch (const Error&) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "error return without exception set");
+        if (PyErr_Occurred()) return;
+        error = {PyExc_SystemError, "error return without exception set"};
     } catch (const tarnkit::UnrecognisedOperation& e) {
-        setFromTarnkit(e, true);
+        error = fromTarnkit(e, true);
     } catch (const tarnkit::Exception& e) {
-        setFromTarnkit(e, false);
+        error = fromTarnkit(e, false);
     } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
+        noMemory = true;
     } catch (const std::out_of_range& e) {
-        PyErr_SetString(PyExc_IndexError, e.what());
+        error = {PyExc_IndexError, e.what()};
     } catch (const std::logic_error& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
+        error = {PyExc_ValueError, e.what()};
     } catch (const std::overflow_error& e) {
-        PyErr_SetString(PyExc_OverflowError, e.what());
+        error = {PyExc_OverflowError, e.what()};
     } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
+        error = {PyExc_RuntimeError, e.what()};
     } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception");
+    }
+    if (noMemory) {
+        intoPython([] { PyErr_NoMemory(); });
+    } else {
+        intoPython([&] { PyErr_SetString(error.first, error.second.c_str()); });
     }
 }
 

@@ -56,9 +56,8 @@ const char* plural(Py_ssize_t n) { return n == 1 ? "" : "s"; }
         moreOrLess = "at most";
         expected = maximum;
     }
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
-                 spec.name.c_str(), moreOrLess, expected, plural(expected), given);
-    throw Error{};
+    failFormat(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
+               spec.name.c_str(), moreOrLess, expected, plural(expected), given);
 }
 
 const char* expectedName(Check check) {
@@ -102,15 +101,14 @@ void applyChecks(const Spec& spec, std::vector<PyObject*>& bound, std::vector<Re
             if (PyFloat_CheckExact(arg)) continue;
             double value = intoPython([&] { return PyFloat_AsDouble(arg); });
             if (value == -1.0 && PyErr_Occurred()) throw Error{};
-            owned.push_back(Ref::steal(PyFloat_FromDouble(value)));
+            owned.push_back(real(value));
             bound[i] = owned.back().get();
         } else if (!passes(check, arg)) {
             // A str subclass refused by an exact test: "expected str, got Sub" would read as a contradiction.
             const bool strSubclass = (check == Check::Str || check == Check::OptionalStr) && PyUnicode_Check(arg);
-            PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %s%.200s, got %.200s)",
-                         spec.params[i].c_str(), strSubclass ? "exactly " : "", expectedName(check),
-                         Py_TYPE(arg)->tp_name);
-            throw Error{};
+            failFormat(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %s%.200s, got %.200s)",
+                       spec.params[i].c_str(), strSubclass ? "exactly " : "", expectedName(check),
+                       Py_TYPE(arg)->tp_name);
         }
     }
 }
@@ -143,10 +141,7 @@ void bind(FunctionObject* f, PyObject* defaults, PyObject* const* args, Py_ssize
     const Py_ssize_t kwcount = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
     for (Py_ssize_t k = 0; k < kwcount; ++k) {
         PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
-        if (!PyUnicode_Check(keyword)) {
-            PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", spec.name.c_str());
-            throw Error{};
-        }
+        if (!PyUnicode_Check(keyword)) failFormat(PyExc_TypeError, "%.200s() keywords must be strings", spec.name.c_str());
         std::ptrdiff_t index = paramIndex(spec, keyword);
         if (index < 0) {
             if (!unknown && !repeated) unknown = keyword;
@@ -162,37 +157,30 @@ void bind(FunctionObject* f, PyObject* defaults, PyObject* const* args, Py_ssize
         bound[static_cast<std::size_t>(i)] = PyTuple_GET_ITEM(defaults, i - required);
     }
     if (repeated) {
-        PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
-                     spec.name.c_str(), repeated);
-        throw Error{};
+        failFormat(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'", spec.name.c_str(), repeated);
     }
-    if (unknown) {
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'",
-                     spec.name.c_str(), unknown);
-        throw Error{};
-    }
+    if (unknown) failFormat(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", spec.name.c_str(), unknown);
 }
 
 PyObject* vectorcall(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* f = asFunction(self);
-    try {
+    Ref result;
+    std::exception_ptr failure = failureOf([&] {
         // Held for the call: a body may assign __defaults__.
         Ref defaults = Ref::maybe(Py_XNewRef(f->defaults));
         std::vector<PyObject*> bound;
         std::vector<Ref> owned;
         bind(f, defaults.get(), args, PyVectorcall_NARGS(nargsf), kwnames, bound);
         applyChecks(*f->spec, bound, owned);
-        Ref result = f->spec->body(Call(self, bound.data(), bound.size()));
+        result = f->spec->body(Call(self, bound.data(), bound.size()));
         if (!result) fail(PyExc_SystemError, "function body returned no result");
         if (f->spec->returnCheck == Check::Int && !PyLong_CheckExact(result.get())) {
-            PyErr_Format(PyExc_TypeError, "Expected int, got %.200s", Py_TYPE(result.get())->tp_name);
-            return nullptr;
+            failFormat(PyExc_TypeError, "Expected int, got %.200s", Py_TYPE(result.get())->tp_name);
         }
-        return result.release();
-    } catch (...) {
-        detail::setFromCurrentException();
-        return nullptr;
-    }
+    });
+    if (!failure) return result.release();
+    detail::setError(failure);
+    return nullptr;
 }
 
 // --- The type --------------------------------------------------------------------------------
@@ -214,15 +202,10 @@ int traverse(PyObject* self, visitproc visit, void* arg) {
 
 int clear(PyObject* self) {
     FunctionObject* f = asFunction(self);
-    Py_CLEAR(f->name);
-    Py_CLEAR(f->qualname);
-    Py_CLEAR(f->module);
-    Py_CLEAR(f->doc);
-    Py_CLEAR(f->annotations);
-    Py_CLEAR(f->defaults);
-    Py_CLEAR(f->globals);
-    Py_CLEAR(f->dict);
-    Py_CLEAR(f->owner);
+    for (PyObject** slot : {&f->name, &f->qualname, &f->module, &f->doc, &f->annotations, &f->defaults,
+                            &f->globals, &f->dict, &f->owner}) {
+        clearSlot(*slot);
+    }
     return 0;
 }
 
@@ -230,16 +213,18 @@ void dealloc(PyObject* self) {
     PyTypeObject* type = Py_TYPE(self);
     PyObject_GC_UnTrack(self);
     FunctionObject* f = asFunction(self);
-    if (f->weakrefs) PyObject_ClearWeakRefs(self);
+    // Weak references' callbacks run here.
+    if (f->weakrefs) intoPython([self] { PyObject_ClearWeakRefs(self); });
     clear(self);
     delete f->spec;
     type->tp_free(self);
-    Py_DECREF(type);
+    Py_DECREF(type);  // never the last reference: functionType() keeps the type
 }
 
+// A bound method is a container: on 3.11 its allocation may run the collector.
 PyObject* descrGet(PyObject* self, PyObject* obj, PyObject*) {
     if (obj == nullptr || obj == Py_None) return Py_NewRef(self);
-    return PyMethod_New(self, obj);
+    return intoPython([&] { return PyMethod_New(self, obj); });
 }
 
 PyObject* repr(PyObject* self) {
@@ -249,12 +234,19 @@ PyObject* repr(PyObject* self) {
 PyObject* getName(PyObject* self, void*) { return Py_NewRef(asFunction(self)->name); }
 PyObject* getQualname(PyObject* self, void*) { return Py_NewRef(asFunction(self)->qualname); }
 
+// The setters below are slots that return -1 with the error set; they set it through intoPython
+// as fail() does.
+int refuse(PyObject* type, const char* message) {
+    intoPython([&] { PyErr_SetString(type, message); });
+    return -1;
+}
+
 int setText(PyObject** slot, PyObject* value, const char* what) {
     if (!value || !PyUnicode_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what);
+        intoPython([&] { PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what); });
         return -1;
     }
-    Py_SETREF(*slot, Py_NewRef(value));
+    replaceSlot(*slot, Py_NewRef(value));
     return 0;
 }
 int setName(PyObject* self, PyObject* value, void*) {
@@ -270,11 +262,8 @@ PyObject* getDefaults(PyObject* self, void*) {
 }
 int setDefaults(PyObject* self, PyObject* value, void*) {
     if (value == Py_None) value = nullptr;
-    if (value && !PyTuple_Check(value)) {
-        PyErr_SetString(PyExc_TypeError, "__defaults__ must be set to a tuple object");
-        return -1;
-    }
-    Py_XSETREF(asFunction(self)->defaults, Py_XNewRef(value));
+    if (value && !PyTuple_Check(value)) return refuse(PyExc_TypeError, "__defaults__ must be set to a tuple object");
+    replaceSlot(asFunction(self)->defaults, Py_XNewRef(value));
     return 0;
 }
 
@@ -282,23 +271,21 @@ PyObject* getKwdefaults(PyObject*, void*) { Py_RETURN_NONE; }
 
 PyObject* getAnnotations(PyObject* self, void*) {
     FunctionObject* f = asFunction(self);
-    if (!f->annotations) f->annotations = PyDict_New();
+    if (!f->annotations) f->annotations = intoPython([] { return PyDict_New(); });
     return Py_XNewRef(f->annotations);
 }
 int setAnnotations(PyObject* self, PyObject* value, void*) {
     if (value == Py_None) value = nullptr;
-    if (value && !PyDict_Check(value)) {
-        PyErr_SetString(PyExc_TypeError, "__annotations__ must be set to a dict object");
-        return -1;
-    }
-    Py_XSETREF(asFunction(self)->annotations, Py_XNewRef(value));
+    if (value && !PyDict_Check(value)) return refuse(PyExc_TypeError, "__annotations__ must be set to a dict object");
+    replaceSlot(asFunction(self)->annotations, Py_XNewRef(value));
     return 0;
 }
 
 // inspect.Signature of the parameters, with the current defaults and annotations.
 PyObject* getSignature(PyObject* self, void*) {
     FunctionObject* f = asFunction(self);
-    try {
+    Ref signature;
+    std::exception_ptr failure = failureOf([&] {
         Ref inspect = Ref::steal(intoPython([] { return PyImport_ImportModule("inspect"); }));
         Ref parameterClass = getAttr(inspect.get(), "Parameter");
         Ref signatureClass = getAttr(inspect.get(), "Signature");
@@ -312,7 +299,8 @@ PyObject* getSignature(PyObject* self, void*) {
         for (Py_ssize_t i = 0; i < total; ++i) {
             const std::string& name = spec.params[static_cast<std::size_t>(i)];
             Ref pname = str(name);
-            PyObject* annotation = PyDict_GetItemWithError(annotations.get(), pname.get());
+            // A lookup compares keys, with their own __eq__ (the dict may be any a caller set).
+            PyObject* annotation = intoPython([&] { return PyDict_GetItemWithError(annotations.get(), pname.get()); });
             if (!annotation && PyErr_Occurred()) throw Error{};
             Py_ssize_t d = i - (total - defaultCount);
             PyObject* value = d >= 0 ? PyTuple_GET_ITEM(f->defaults, d) : empty.get();
@@ -320,14 +308,12 @@ PyObject* getSignature(PyObject* self, void*) {
                              {{"default", value}, {"annotation", annotation ? annotation : empty.get()}});
             check(PyList_Append(params.get(), param.get()));
         }
-        PyObject* returns = PyDict_GetItemString(annotations.get(), "return");
-        return call(signatureClass.get(), {params.get()},
-                    {{"return_annotation", returns ? returns : empty.get()}})
-            .release();
-    } catch (...) {
-        detail::setFromCurrentException();
-        return nullptr;
-    }
+        PyObject* returns = intoPython([&] { return PyDict_GetItemString(annotations.get(), "return"); });
+        signature = call(signatureClass.get(), {params.get()}, {{"return_annotation", returns ? returns : empty.get()}});
+    });
+    if (!failure) return signature.release();
+    detail::setError(failure);
+    return nullptr;
 }
 
 PyGetSetDef getset[] = {
@@ -375,7 +361,7 @@ PyType_Spec typeSpec = {
 // One type for the life of the process (one interpreter per process).
 PyTypeObject* functionType() {
     static PyObject* type = nullptr;
-    if (!type) type = check(PyType_FromSpec(&typeSpec));
+    if (!type) type = check(intoPython([] { return PyType_FromSpec(&typeSpec); }));
     return reinterpret_cast<PyTypeObject*>(type);
 }
 
@@ -395,8 +381,7 @@ PyObject* Call::arg(const char* name) const {
     for (std::size_t i = 0; i < spec.params.size() && i < count_; ++i) {
         if (spec.params[i] == name) return args_[i];
     }
-    PyErr_Format(PyExc_SystemError, "%s() has no parameter '%s'", spec.name.c_str(), name);
-    throw Error{};
+    failFormat(PyExc_SystemError, "%s() has no parameter '%s'", spec.name.c_str(), name);
 }
 
 Ref Call::importFrom(const char* module, const char* name, int level) const {
@@ -408,40 +393,36 @@ std::vector<Ref> Call::importFrom(const char* module, std::initializer_list<cons
     return importNames(globals(), module, names, level);
 }
 
+// A dictionary lookup compares keys with their own __eq__: a module's dictionary may hold any.
 Ref lookupGlobal(PyObject* globals, const char* name) {
-    PyObject* value = PyDict_GetItemString(globals, name);
+    PyObject* value = intoPython([&] { return PyDict_GetItemString(globals, name); });
     if (!value) {
         PyObject* builtins = PyEval_GetBuiltins();
-        value = builtins ? PyDict_GetItemString(builtins, name) : nullptr;
+        value = builtins ? intoPython([&] { return PyDict_GetItemString(builtins, name); }) : nullptr;
     }
-    if (!value) {
-        PyErr_Format(PyExc_NameError, "name '%s' is not defined", name);
-        throw Error{};
-    }
+    if (!value) failFormat(PyExc_NameError, "name '%s' is not defined", name);
     return Ref::borrow(value);
 }
 
 Ref function(PyObject* globals, const Signature& signature, Body body,
              std::initializer_list<PyObject*> defaults, const char* qualname) {
     PyTypeObject* type = functionType();
-    Ref obj = Ref::steal(PyType_GenericAlloc(type, 0));
+    Ref obj = Ref::steal(intoPython([&] { return PyType_GenericAlloc(type, 0); }));
     FunctionObject* f = asFunction(obj.get());
     f->vectorcall = vectorcall;
     f->spec = new Spec{signature.name, {}, {}, signature.returnCheck, std::move(body)};
-    Ref annotations = Ref::steal(PyDict_New());
+    Ref annotations = Ref::steal(intoPython([] { return PyDict_New(); }));
     for (const Param& p : signature.params) {
         f->spec->params.emplace_back(p.name);
         f->spec->checks.push_back(p.check);
-        if (p.annotation) check(PyDict_SetItemString(annotations.get(), p.name, str(p.annotation).get()));
+        if (p.annotation) setItem(annotations.get(), str(p.name).get(), str(p.annotation).get());
     }
-    if (signature.returns) {
-        check(PyDict_SetItemString(annotations.get(), "return", str(signature.returns).get()));
-    }
+    if (signature.returns) setItem(annotations.get(), str("return").get(), str(signature.returns).get());
     f->annotations = annotations.release();
     f->name = str(signature.name).release();
     f->qualname = str(qualname ? qualname : signature.name).release();
     f->globals = Py_NewRef(globals);
-    PyObject* moduleName = PyDict_GetItemString(globals, "__name__");
+    PyObject* moduleName = intoPython([&] { return PyDict_GetItemString(globals, "__name__"); });
     f->module = Py_NewRef(moduleName ? moduleName : Py_None);
     f->doc = signature.doc ? str(signature.doc).release() : Py_NewRef(Py_None);
     if (defaults.size() != 0) f->defaults = tuple(defaults).release();
@@ -457,7 +438,7 @@ PyObject* definingClass(PyObject* function) {
 
 void setDefiningClass(PyObject* function, PyObject* cls) {
     if (!isFunction(function)) fail(PyExc_SystemError, "not a native function");
-    Py_XSETREF(asFunction(function)->owner, Py_NewRef(cls));
+    replaceSlot(asFunction(function)->owner, Py_NewRef(cls));
 }
 
 Ref superAttribute(const Call& c, const char* name) {

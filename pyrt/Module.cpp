@@ -12,20 +12,22 @@ Ref fromModule(PyObject* module, const char* name) {
     PyObject* value = intoPython([&] { return PyObject_GetAttrString(module, name); });
     if (value) return Ref::steal(value);
     if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
-    PyErr_Clear();
+    clearError();
 
     Ref moduleName = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(module, "__name__"); }));
-    if (!moduleName) PyErr_Clear();
+    if (!moduleName) clearError();
     if (moduleName && PyUnicode_Check(moduleName.get())) {
         Ref full = Ref::steal(PyUnicode_FromFormat("%U.%s", moduleName.get(), name));
-        PyObject* loaded = PyImport_GetModule(full.get());
+        // A module being imported is waited for (its spec is read, the import lock taken).
+        PyObject* loaded = intoPython([&] { return PyImport_GetModule(full.get()); });
         if (loaded) return Ref::steal(loaded);
         if (PyErr_Occurred()) throw Error{};
     }
     Ref shown = moduleName ? moduleName : str("<unknown module name>");
-    Ref file = Ref::maybe(PyModule_Check(module) ? PyModule_GetFilenameObject(module) : nullptr);
+    Ref file = Ref::maybe(
+        PyModule_Check(module) ? intoPython([&] { return PyModule_GetFilenameObject(module); }) : nullptr);
     if (!file) {
-        PyErr_Clear();
+        clearError();
         file = str("unknown location");
     }
     Ref spec = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(module, "__spec__"); }));
@@ -34,15 +36,16 @@ Ref fromModule(PyObject* module, const char* name) {
         Ref flag = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(spec.get(), "_initializing"); }));
         initializing = flag && intoPython([&] { return PyObject_IsTrue(flag.get()); }) > 0;
     }
-    PyErr_Clear();
-    Ref message = Ref::steal(
-        initializing
-            ? PyUnicode_FromFormat("cannot import name '%s' from partially initialized module %R "
-                                   "(most likely due to a circular import) (%S)",
-                                   name, shown.get(), file.get())
-            : PyUnicode_FromFormat("cannot import name '%s' from %R (%S)", name, shown.get(), file.get()));
-    PyErr_SetImportError(message.get(), moduleName ? moduleName.get() : nullptr,
-                         file.get());
+    clearError();
+    // %R and %S call the objects' __repr__ and __str__.
+    Ref message = Ref::steal(intoPython([&] {
+        return initializing
+                   ? PyUnicode_FromFormat("cannot import name '%s' from partially initialized module %R "
+                                          "(most likely due to a circular import) (%S)",
+                                          name, shown.get(), file.get())
+                   : PyUnicode_FromFormat("cannot import name '%s' from %R (%S)", name, shown.get(), file.get());
+    }));
+    intoPython([&] { PyErr_SetImportError(message.get(), moduleName ? moduleName.get() : nullptr, file.get()); });
     throw Error{};
 }
 
@@ -74,8 +77,9 @@ void Module::importFrom(const char* module, std::initializer_list<const char*> n
     for (const char* n : names) add(n, fromModule(from.get(), n).get());
 }
 
+// Rebinding a name releases the value it had.
 void Module::add(const char* name, PyObject* value) {
-    check(PyDict_SetItemString(globals_, name, value));
+    check(intoPython([&] { return PyDict_SetItemString(globals_, name, value); }));
 }
 
 void Module::def(const Signature& signature, Body body, std::initializer_list<PyObject*> defaults) {
@@ -124,27 +128,26 @@ void requireOwningInterpreter(PyObject* module) {
     if (id < 0) throw Error{};
     if (owningInterpreter < 0) owningInterpreter = id;
     if (owningInterpreter == id) return;
-    Ref name = Ref::steal(PyModule_GetNameObject(module));
+    Ref name = Ref::steal(intoPython([&] { return PyModule_GetNameObject(module); }));
     Ref message = Ref::steal(PyUnicode_FromFormat(
         "%U cannot be loaded in a second interpreter: the Quorvi modules run in one interpreter per "
         "process, and it is loaded in interpreter %lld",
         name.get(), static_cast<long long>(owningInterpreter)));
-    PyErr_SetImportError(message.get(), name.get(), nullptr);
+    intoPython([&] { PyErr_SetImportError(message.get(), name.get(), nullptr); });
     throw Error{};
 }
 
 }  // namespace
 
 int runExec(PyObject* module, void (*exec)(Module&)) {
-    try {
+    std::exception_ptr failure = failureOf([&] {
         requireOwningInterpreter(module);
         Module m(module);
         exec(m);
-        return 0;
-    } catch (...) {
-        detail::setFromCurrentException();
-        return -1;
-    }
+    });
+    if (!failure) return 0;
+    detail::setError(failure);
+    return -1;
 }
 
 }  // namespace pyrt

@@ -4,8 +4,12 @@
 
 namespace pyrt {
 
+// Text that is no UTF-8 fails: the exception made there (UnicodeDecodeError, a container) may
+// run the collector on 3.11, and with it __del__. Likewise for every failure below.
 Ref str(std::string_view text) {
-    return Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    return Ref::steal(intoPython([&] {
+        return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    }));
 }
 
 Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
@@ -22,7 +26,7 @@ Ref tuple(std::initializer_list<PyObject*> items) {
 
 std::string utf8(PyObject* text) {
     Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(text, &size);
+    const char* data = intoPython([&] { return PyUnicode_AsUTF8AndSize(text, &size); });
     if (!data) throw Error{};
     return std::string(data, static_cast<std::size_t>(size));
 }
@@ -54,7 +58,7 @@ Ref call(PyObject* callable, std::initializer_list<PyObject*> args,
         kwnames = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(kwargs.size())); }));
         Py_ssize_t i = 0;
         for (const auto& [name, value] : kwargs) {
-            PyTuple_SET_ITEM(kwnames.get(), i++, check(PyUnicode_FromString(name)));
+            PyTuple_SET_ITEM(kwnames.get(), i++, str(name).release());
             stack.push_back(value);
         }
     }
@@ -94,16 +98,15 @@ void raise(PyObject* cls, std::string_view message) {
     Ref text = str(message);
     Ref exc = call(cls, {text.get()});
     // As `raise`: an instance of an exception class is raised as it is.
-    if (PyExceptionInstance_Check(exc.get())) {
-        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.get())), exc.get());
-    } else {
-        PyErr_SetString(PyExc_TypeError, "exceptions must derive from BaseException");
-    }
+    if (!PyExceptionInstance_Check(exc.get())) fail(PyExc_TypeError, "exceptions must derive from BaseException");
+    intoPython([&] { PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.get())), exc.get()); });
     throw Error{};
 }
 
+// Setting an error makes the exception (always on 3.12; on 3.11 while another is handled) and
+// drops one already set.
 void fail(PyObject* builtinType, const char* message) {
-    PyErr_SetString(builtinType, message);
+    intoPython([&] { PyErr_SetString(builtinType, message); });
     throw Error{};
 }
 
@@ -124,7 +127,10 @@ Caught Caught::fetch() {
 bool Caught::matches(PyObject* cls) const { return PyErr_GivenExceptionMatches(type.get(), cls) != 0; }
 
 void Caught::reraise() {
-    PyErr_Restore(type.release(), value.release(), traceback.release());
+    PyObject* t = type.release();
+    PyObject* v = value.release();
+    PyObject* tb = traceback.release();
+    intoPython([&] { PyErr_Restore(t, v, tb); });
     throw Error{};
 }
 
@@ -132,11 +138,9 @@ Ref lookupSpecial(PyObject* obj, const char* name) {
     PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(obj));
     Ref attr = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(type, name); }));
     if (!attr) {
-        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_AttributeError, "%s", name);
-        }
-        throw Error{};
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
+        clearError();
+        fail(PyExc_AttributeError, name);
     }
     descrgetfunc get = Py_TYPE(attr.get())->tp_descr_get;
     if (!get) return attr;

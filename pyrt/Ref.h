@@ -10,10 +10,12 @@
 
 #include <cxxabi.h>
 
+#include <exception>
 #include <initializer_list>
+#include <optional>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace pyrt {
@@ -44,6 +46,11 @@ namespace detail {
 // that wait for threads. The unwinding stops here, before any frame of the runtime or of a module
 // runs a cleanup, and the thread is parked; the process ends around it. f itself holds nothing
 // that needs a cleanup (a lambda over the C API calls).
+//
+// No Python code runs inside a catch block: while an exception is being handled, the C++ runtime
+// cannot catch the interpreter's unwinding (it is a foreign exception) and ends the process. Code
+// that handles a C++ exception takes it out with failureOf or raises and acts once the handler has
+// ended.
 template <class F>
 decltype(auto) intoPython(F&& f) {
     try {
@@ -51,6 +58,33 @@ decltype(auto) intoPython(F&& f) {
     } catch (abi::__forced_unwind&) {
         detail::parkForFinalization();
     }
+}
+
+// Runs f and gives back what it threw, or nothing when it returned. The handler ends before this
+// returns, so the caller may run Python code while it deals with the exception. A thread that the
+// interpreter ends inside f (a step outside intoPython) is parked here.
+template <class F>
+std::exception_ptr failureOf(F&& f) {
+    try {
+        f();
+    } catch (abi::__forced_unwind&) {
+        detail::parkForFinalization();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+// Runs f; true when it raised a Python exception (threw Error). The exception stays set for the
+// caller to take (Caught::fetch) once the handler has ended; other C++ exceptions go on.
+template <class F>
+bool raises(F&& f) {
+    try {
+        f();
+    } catch (const Error&) {
+        return true;
+    }
+    return false;
 }
 
 // One strong reference, released by the destructor.
@@ -123,6 +157,48 @@ Py_ssize_t length(PyObject* obj);
 [[noreturn]] void raise(PyObject* cls, std::string_view message);
 // Sets a built-in exception with a message and throws Error.
 [[noreturn]] void fail(PyObject* builtinType, const char* message);
+// Sets a built-in exception with a message that PyErr_Format makes of format and args (%s, %U,
+// %zd, ...) and throws Error.
+template <class... Args>
+[[noreturn]] void failFormat(PyObject* builtinType, const char* format, Args... args) {
+    intoPython([&] { PyErr_Format(builtinType, format, args...); });
+    throw Error{};
+}
+
+// Clears the error indicator. The exception it held may be the last owner of its traceback, and
+// so of the locals of the traceback's frames (their __del__).
+inline void clearError() {
+    intoPython([] { PyErr_Clear(); });
+}
+
+// Py_CLEAR and Py_XSETREF of a reference kept in a raw slot (a field of an object, a module
+// state): the old object's release may run __del__.
+inline void clearSlot(PyObject*& slot) {
+    intoPython([&slot] { Py_CLEAR(slot); });
+}
+inline void replaceSlot(PyObject*& slot, PyObject* value) {
+    intoPython([&slot, value] { Py_XSETREF(slot, value); });
+}
+
+// A buffer view of an object (PyObject_GetBuffer with the flags; throws Error), released by the
+// destructor. On 3.12 a class's __buffer__ and __release_buffer__ run in these two steps, and the
+// release drops the view's reference to the object.
+class Buffer {
+public:
+    Buffer(PyObject* obj, int flags) {
+        check(intoPython([&] { return PyObject_GetBuffer(obj, &view_, flags); }));
+    }
+    ~Buffer() {
+        intoPython([this] { PyBuffer_Release(&view_); });
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    const Py_buffer& view() const { return view_; }
+
+private:
+    Py_buffer view_;
+};
 
 // The exception being handled, taken out of the interpreter's error indicator (normalised),
 // as an `except` clause holds it.
@@ -140,25 +216,24 @@ struct Caught {
 };
 
 // Runs f with the GIL released (f must not touch Python objects), and takes the GIL back
-// before returning or rethrowing what f threw. Taking it back goes through intoPython, so a
-// thread ended by the interpreter meanwhile is parked with f's result and exception untouched.
+// before returning or rethrowing what f threw. Taking it back goes through intoPython, outside
+// any handler, so a thread ended by the interpreter meanwhile is parked with f's result and
+// exception untouched.
 template <class F>
 auto withoutGil(F&& f) -> decltype(f()) {
+    using Result = decltype(f());
     PyThreadState* state = PyEval_SaveThread();
-    auto takeBack = [state] { intoPython([state] { PyEval_RestoreThread(state); }); };
-    try {
-        if constexpr (std::is_void_v<decltype(f())>) {
+    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+    std::exception_ptr failure = failureOf([&] {
+        if constexpr (std::is_void_v<Result>) {
             f();
-            takeBack();
         } else {
-            auto result = f();
-            takeBack();
-            return result;
+            result.emplace(f());
         }
-    } catch (...) {
-        takeBack();
-        throw;
-    }
+    });
+    intoPython([state] { PyEval_RestoreThread(state); });
+    if (failure) std::rethrow_exception(failure);
+    if constexpr (!std::is_void_v<Result>) return std::move(*result);
 }
 
 // Looks a special method up on the type, binds it to obj (how `with` and the operators find
@@ -173,9 +248,9 @@ Ref withBlock(PyObject* manager, Body&& body);
 // The exception-state part of withBlock, out of line.
 namespace detail {
 Ref exitWith(PyObject* exitMethod, bool failed);
-// Inside a catch block: leaves a Python exception set for the C++ exception being handled
-// (Error: already set; the others as Exceptions.h lists).
-void setFromCurrentException() noexcept;
+// Leaves a Python exception set for a C++ exception that failureOf gave (Error: already set; the
+// others as Exceptions.h lists).
+void setError(const std::exception_ptr& failure) noexcept;
 }
 
 template <class Body>
@@ -184,10 +259,8 @@ Ref withBlock(PyObject* manager, Body&& body) {
     Ref enter = lookupSpecial(manager, "__enter__");
     Ref entered = call(enter.get());
     Ref result;
-    try {
-        result = body();
-    } catch (...) {
-        detail::setFromCurrentException();
+    if (std::exception_ptr failure = failureOf([&] { result = body(); })) {
+        detail::setError(failure);
         // Returns None when __exit__ suppressed the exception; throws otherwise.
         return detail::exitWith(exit.get(), true);
     }

@@ -15,13 +15,12 @@ void addTraceback(const char* path, PyObject* function, int line = 1);
 //   .method({"scale", {{"self"}}}, pyrt::traced<kPath, scale>)
 template <const char* Path, BodyFunction B>
 Ref traced(const Call& c) {
-    try {
-        return B(c);
-    } catch (...) {
-        detail::setFromCurrentException();
-        addTraceback(Path, c.function());
-        throw Error{};
-    }
+    Ref result;
+    std::exception_ptr failure = failureOf([&] { result = B(c); });
+    if (!failure) return result;
+    detail::setError(failure);
+    addTraceback(Path, c.function());
+    throw Error{};
 }
 
 }  // namespace pyrt

@@ -168,7 +168,8 @@ Ref toDotsPosition(const Call& c) {
 // Half away from zero: int(n + 0.5) above zero, else int(n - 0.5), in double precision.
 Ref round(const Call& c) {
     double n = PyFloat_AS_DOUBLE(c[0]);
-    return Ref::steal(PyLong_FromDouble(n > 0 ? n + 0.5 : n - 0.5));
+    // An infinity or NaN fails: making the exception may run Python code (pyrt::fail).
+    return Ref::steal(pyrt::intoPython([n] { return PyLong_FromDouble(n > 0 ? n + 0.5 : n - 0.5); }));
 }
 
 // The conversions, as IPrintPlane declares them (stubs) and PrintPlane defines them.

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pyrt/Class.h"
@@ -195,30 +197,37 @@ bool own(PyObject* self, Step s) {
 
 // Runs a core step whose refusal stands for an index outside a list (the lookups of codewords,
 // rows and pixels): IndexError with the core's reason. Other refusals go through the module's
-// translation (see exec).
+// translation (see exec). Python code runs only once the handler has ended (pyrt::failureOf).
 template <class F>
 auto indexing(F&& f) -> decltype(f()) {
+    std::string refusal;
     try {
         return f();
     } catch (const tarnkit::Exception& e) {
-        pyrt::raise(PyExc_IndexError, e.reason());
+        refusal = e.reason();
     }
+    pyrt::raise(PyExc_IndexError, refusal);
 }
 
 // Runs a core step, then writes back what it changed, also when it raises (which goes on).
 template <class Step, class WriteBack>
 void writingBack(Step&& step, WriteBack&& writeBack) {
+    std::exception_ptr refused;
+    bool raised = false;  // by a step the instance overrides
     try {
         step();
     } catch (const tarnkit::Exception&) {
+        refused = std::current_exception();
+    } catch (const pyrt::Error&) {
+        raised = true;
+    }
+    if (raised) {
+        pyrt::Caught caught = pyrt::Caught::fetch();
         writeBack();
-        throw;
-    } catch (const pyrt::Error&) {  // from a step the instance overrides
-        pyrt::Caught raised = pyrt::Caught::fetch();
-        writeBack();
-        raised.reraise();
+        caught.reraise();
     }
     writeBack();
+    if (refused) std::rethrow_exception(refused);
 }
 
 // The items of a list or tuple as they are, of anything else as list() gives them.
@@ -231,16 +240,15 @@ Ref itemsOf(PyObject* obj) {
 std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
     if (obj == g.dataObject && PyBytes_CheckExact(obj)) return g.data;
     auto out = std::make_shared<tarnkit::Bytes>();
-    Py_buffer view;
     bool raw = false;
     if (PyObject_CheckBuffer(obj)) {
-        pyrt::check(pyrt::intoPython([&] { return PyObject_GetBuffer(obj, &view, PyBUF_FULL_RO); }));
+        pyrt::Buffer buffer(obj, PyBUF_FULL_RO);
+        const Py_buffer& view = buffer.view();
         raw = view.itemsize == 1 && PyBuffer_IsContiguous(&view, 'C');
         if (raw) {
             const auto* p = static_cast<const std::uint8_t*>(view.buf);
             out->assign(p, p + view.len);
         }
-        PyBuffer_Release(&view);
     }
     if (!raw) {
         pyrt::length(obj);  // len() as the counters take it
@@ -256,7 +264,7 @@ std::shared_ptr<const tarnkit::Bytes> bytesOf(PyObject* obj) {
         }
     }
     if (g.encodingDepth > 0 && PyBytes_CheckExact(obj)) {
-        Py_XSETREF(g.dataObject, Py_NewRef(obj));
+        pyrt::replaceSlot(g.dataObject, Py_NewRef(obj));
         g.data = out;
     }
     return out;
@@ -283,15 +291,13 @@ std::int32_t position(PyObject* self) {
 // The data's bytes, read when a step first reads a byte at `pos`. Data that cannot be read raises
 // what data[pos] raises (None is not subscriptable), else what reading it raised.
 std::shared_ptr<const tarnkit::Bytes> dataAt(PyObject* data, long long pos) {
-    try {
-        return bytesOf(data);
-    } catch (const pyrt::Error&) {
-        pyrt::Caught failed = pyrt::Caught::fetch();
-        Ref i = Ref::steal(PyLong_FromLongLong(pos));
-        Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
-        if (!item) throw pyrt::Error{};
-        failed.reraise();
-    }
+    std::shared_ptr<const tarnkit::Bytes> bytes;
+    if (!pyrt::raises([&] { bytes = bytesOf(data); })) return bytes;
+    pyrt::Caught failed = pyrt::Caught::fetch();
+    Ref i = Ref::steal(PyLong_FromLongLong(pos));
+    Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
+    if (!item) throw pyrt::Error{};
+    failed.reraise();
 }
 
 // The modes of the segment steps, and whether the attributes held members (a step that sets a
@@ -502,7 +508,7 @@ Ref setGlobalLabelIdCharacterSet(const Call& c) {
     Py_ssize_t size = 0;
     if (const char* text = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &size) : nullptr)
         part = core::charsetPart(std::string(text, static_cast<std::size_t>(size)), kRules);
-    PyErr_Clear();  // a name that is no UTF-8 is no character-set name
+    pyrt::clearError();  // a name that is no UTF-8 is no character-set name
     if (!part)
         pyrt::raise(PyExc_ValueError,
                     "PDF417 Character set code in error. Must be ISO-8859-n (1-9, 13, 15). Default is ISO-8859-1.");
@@ -590,7 +596,7 @@ void appendHeader(PyObject* self, PyObject* list) {
     Ref charset = get(self, GLI_CHARACTER_SET);
     if (PyUnicode_Check(charset.get()) && PyUnicode_GET_LENGTH(charset.get()) > 0) {
         Ref part = Ref::steal(PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX));
-        Ref n = Ref::steal(PyLong_FromUnicodeObject(part.get(), 10));
+        Ref n = into([&] { return PyLong_FromUnicodeObject(part.get(), 10); });
         append(number(core::kGliCharacterSet));
         append(arith(PyNumber_Add, n.get(), number(2).get()));
     }
@@ -614,7 +620,7 @@ struct DataCopyScope {
     DataCopyScope() { ++g.encodingDepth; }
     ~DataCopyScope() {
         if (--g.encodingDepth > 0) return;
-        Py_CLEAR(g.dataObject);
+        pyrt::clearSlot(g.dataObject);
         g.data.reset();
     }
 };
@@ -636,9 +642,7 @@ Ref dataEncoding(const Call& c) {
     std::shared_ptr<const tarnkit::Bytes> bytes;
     if (whole) {
         // Data that cannot be read goes through the steps, which fail where they first read it.
-        try {
-            bytes = bytesOf(get(self, BARCODE_BINARY_DATA).get());
-        } catch (const pyrt::Error&) {
+        if (pyrt::raises([&] { bytes = bytesOf(get(self, BARCODE_BINARY_DATA).get()); })) {
             pyrt::Caught failed = pyrt::Caught::fetch();
             if (!failed.matches(PyExc_Exception)) failed.reraise();
             whole = false;
@@ -752,12 +756,8 @@ Ref compaction(const Call& c, Step&& step, PyObject* latch = nullptr, NonIntCoun
     Ref data = get(self, BARCODE_BINARY_DATA);
     // Data that cannot be read fails at the first read, after the latch.
     std::optional<pyrt::Caught> unreadable;
-    if (n > 0) {
-        try {
-            s.barcodeBinaryData = dataAt(data.get(), s.barcodeDataPos);
-        } catch (const pyrt::Error&) {
-            unreadable = pyrt::Caught::fetch();
-        }
+    if (n > 0 && pyrt::raises([&] { s.barcodeBinaryData = dataAt(data.get(), s.barcodeDataPos); })) {
+        unreadable = pyrt::Caught::fetch();
     }
     if (!s.barcodeBinaryData) s.barcodeBinaryData = std::make_shared<const tarnkit::Bytes>();
     const long long size = static_cast<long long>(s.barcodeBinaryData->size());
@@ -785,7 +785,7 @@ void appendOddGroup(core::EncoderState& s, const std::uint8_t* group, long long 
     std::string text = "1";
     for (long long i = 0; i < g; ++i) text += static_cast<char>(group[i]);
     Ref latin = Ref::steal(PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
-    Ref value = Ref::steal(PyLong_FromUnicodeObject(latin.get(), 10));
+    Ref value = into([&] { return PyLong_FromUnicodeObject(latin.get(), 10); });
     // Its base-900 digits, the most significant first.
     std::vector<std::int32_t> digits;
     Ref base = number(900);
@@ -955,7 +955,7 @@ Ref calculateErrorCorrection(const Call& c) {
     const long long count = overflow > 0 ? std::numeric_limits<long long>::max() : overflow < 0 || n < 0 ? 0 : n;
     Py_ssize_t size = pyrt::intoPython([&] { return PyObject_Length(codewords); });
     if (size < 0) {
-        PyErr_Clear();  // no len(): read until an index fails
+        pyrt::clearError();  // no len(): read until an index fails
         size = PY_SSIZE_T_MAX;
     }
     const bool list = PyList_CheckExact(codewords);
@@ -1129,12 +1129,14 @@ Ref matrixThroughInstance(PyObject* self, const MatrixInput& in) {
     if (own(self, CODEWORD_TO_MODULES)) checkCodewords(in, PyLong_Check(pad.get()) ? saturated(pad.get()) : -1);
     const long long total = in.slots(), dataLength = static_cast<long long>(in.data.size());
     Ref grid = filledList(static_cast<Py_ssize_t>(total), g.codeword[0]);
-    for (long long i = 0; i < dataLength; ++i)
-        pyrt::check(PyList_SetItem(grid.get(), i, number(in.data[static_cast<std::size_t>(i)]).release()));
+    // Each store releases the item it replaces.
+    auto store = [&grid](long long i, Ref item) {
+        pyrt::check(pyrt::intoPython([&] { return PyList_SetItem(grid.get(), static_cast<Py_ssize_t>(i), item.release()); }));
+    };
+    for (long long i = 0; i < dataLength; ++i) store(i, number(in.data[static_cast<std::size_t>(i)]));
     long long length = dataLength;
-    for (long long pads = total - dataLength - in.length; pads > 0; --pads)
-        pyrt::check(PyList_SetItem(grid.get(), length++, Py_NewRef(pad.get())));
-    pyrt::check(PyList_SetItem(grid.get(), 0, number(length).release()));
+    for (long long pads = total - dataLength - in.length; pads > 0; --pads) store(length++, pad);
+    store(0, number(length));
     call(self, CALCULATE_ERROR_CORRECTION, {grid.get()});
 
     const Py_ssize_t startLength = pyrt::length(start.get()), stopLength = pyrt::length(stop.get());
@@ -1303,7 +1305,8 @@ Ref convertBarcodeMatrixToPixels(const Call& c) {
 
 Ref widthToHeightRatio(const Call& c) {
     PyObject* self = c[0];
-    try {
+    bool sized = false;
+    const bool raised = pyrt::raises([&] {
         core::EncoderState s = totalState(self);
         s.narrowBarWidth = int32Attr(self, NARROW_BAR_WIDTH);
         s.rowHeight = int32Attr(self, ROW_HEIGHT);
@@ -1311,15 +1314,16 @@ Ref widthToHeightRatio(const Call& c) {
         const double ratio = pyrt::intoPython([&] { return PyFloat_AsDouble(c[1]); });
         if (ratio == -1.0 && PyErr_Occurred()) throw pyrt::Error{};
         const auto size = core::ratioSize(s, ratio, kRules, limitsOf(self));
-        if (!size) return pyrt::boolean(false);
+        if (!size) return;
         call(self, SET_SIZE, {number(size->rows).get(), number(size->columns).get()});
-        return pyrt::boolean(true);
-    } catch (const pyrt::Error&) {
+        sized = true;
+    });
+    if (raised) {
         // Every ordinary exception means no size; an interrupt goes on.
         pyrt::Caught caught = pyrt::Caught::fetch();
         if (!caught.matches(PyExc_Exception)) caught.reraise();
-        return pyrt::boolean(false);
     }
+    return pyrt::boolean(sized);
 }
 
 Ref setDataColumns(const Call& c) {
@@ -1526,12 +1530,12 @@ void exec(pyrt::Module& m) {
         .method({"encode_byte_segment", {{"self"}, {"count"}}}, t<encodeByteSegment>)
         .staticMethod({"_iana_charset_to_encoding", {{"charset_name"}}}, t<ianaCharsetToEncoding>);
     Ref stackwright = sw.build();
-    for (int s = 0; s < STEP_COUNT; ++s) g.original[s] = keep(Ref::steal(PyObject_GetAttr(stackwright.get(), g.step[s])));
+    for (int s = 0; s < STEP_COUNT; ++s) g.original[s] = keep(into([&] { return PyObject_GetAttr(stackwright.get(), g.step[s]); }));
     m.add("Stackwright", stackwright.get());
     for (int k = 0; k < CONSTANT_COUNT; ++k)
         g.constantValue[k] = k == START_CODEWORD ? keep(pattern(kStartPattern))
                              : k == STOP_CODEWORD ? keep(pattern(kStopPattern))
-                                                  : keep(Ref::steal(PyObject_GetAttr(stackwright.get(), g.constant[k])));
+                                                  : keep(into([&] { return PyObject_GetAttr(stackwright.get(), g.constant[k]); }));
 
     pyrt::ClassBuilder tables(globals, "StackwrightTables");
     tables.staticMethod({"fact_900", {}}, t<fact900>)

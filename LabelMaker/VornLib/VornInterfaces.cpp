@@ -136,10 +136,7 @@ Ref initText(const Call& c) {
 // The setup record, or None when the symbology is given by bcd_type; exactly one of them.
 PyObject* setupRecord(const Call& c, const char* cls) {
     const bool byType = c[4] != Py_None, bySetup = c[5] != Py_None;
-    if (byType == bySetup) {
-        PyErr_Format(PyExc_TypeError, "%s() takes either bcd_type or bcd_props", cls);
-        throw pyrt::Error{};
-    }
+    if (byType == bySetup) pyrt::failFormat(PyExc_TypeError, "%s() takes either bcd_type or bcd_props", cls);
     return bySetup ? c[5] : nullptr;
 }
 
@@ -241,9 +238,8 @@ Ref initRfidWrite(const Call& c) {
         Ref field = pyrt::call(fieldClass.get(), {c[5], c[4], c[6]});
         setAttrs(self, {{"props", props.get()}, {"bit_fields", fieldList(field.get()).get()}});
     } else {
-        PyErr_SetString(PyExc_TypeError,
-                        "RfidWrite() takes props and bit_fields, or mem_bank, data_format, bit_count and data");
-        throw pyrt::Error{};
+        pyrt::fail(PyExc_TypeError,
+                   "RfidWrite() takes props and bit_fields, or mem_bank, data_format, bit_count and data");
     }
     buildRfidWrite(self);
     return pyrt::none();

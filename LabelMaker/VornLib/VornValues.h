@@ -31,26 +31,21 @@ inline long number(PyObject* value, const char* field) {
     int overflow = 0;
     long result = PyLong_AsLongAndOverflow(index.get(), &overflow);
     if (result == -1 && PyErr_Occurred()) throw pyrt::Error{};
-    if (overflow != 0) {
-        PyErr_Format(PyExc_OverflowError, "[%s] does not fit in a 64-bit field", field);
-        throw pyrt::Error{};
-    }
+    if (overflow != 0) pyrt::failFormat(PyExc_OverflowError, "[%s] does not fit in a 64-bit field", field);
     return result;
 }
 
 inline std::int32_t int32(PyObject* value, const char* field) {
     const long result = number(value, field);
     if (result < INT32_MIN || result > INT32_MAX) {
-        PyErr_Format(PyExc_OverflowError, "[%s] does not fit in a 32-bit field", field);
-        throw pyrt::Error{};
+        pyrt::failFormat(PyExc_OverflowError, "[%s] does not fit in a 32-bit field", field);
     }
     return static_cast<std::int32_t>(result);
 }
 
 inline std::string text(PyObject* value, const char* field) {
     if (!PyUnicode_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "[%s] must be str, not %.200s", field, Py_TYPE(value)->tp_name);
-        throw pyrt::Error{};
+        pyrt::failFormat(PyExc_TypeError, "[%s] must be str, not %.200s", field, Py_TYPE(value)->tp_name);
     }
     return pyrt::utf8(value);
 }
@@ -64,12 +59,11 @@ inline float real(PyObject* value, const char* field) {
     const double result = pyrt::intoPython([&] { return PyFloat_AsDouble(value); });
     if (result == -1.0 && PyErr_Occurred()) {
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw pyrt::Error{};
-        PyErr_Clear();
+        pyrt::clearError();
     } else if (std::isfinite(result) && std::fabs(result) <= std::numeric_limits<float>::max()) {
         return static_cast<float>(result);
     }
-    PyErr_Format(PyExc_ValueError, "[%s] must be a finite number within the float range", field);
-    throw pyrt::Error{};
+    pyrt::failFormat(PyExc_ValueError, "[%s] must be a finite number within the float range", field);
 }
 
 }  // namespace quorvi::vorn

@@ -112,15 +112,18 @@ def test_timed_waits():
 
 
 def _in_thread(target, *args):
+    """Runs target(*args) in a thread; t.started is set as the thread is about to call it."""
     result = {}
 
     def run():
+        t.started.set()
         try:
             result["value"] = target(*args)
         except BaseException as exc:  # handed back to the test
             result["error"] = exc
 
     t = threading.Thread(target=run)
+    t.started = threading.Event()
     t.start()
     return t, result
 
@@ -203,6 +206,7 @@ def test_condition_is_reentrant_for_the_holder_and_blocks_others():
         c.send("x")
         assert c.size() == 1 and c.front() == "x"
         t, result = _in_thread(c.size)
+        assert t.started.wait(5)
         time.sleep(0.05)
         assert t.is_alive() and result == {}
     t.join(5)

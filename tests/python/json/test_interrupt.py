@@ -16,9 +16,13 @@ INTERRUPTS = 50
 WINDOW = 2.0   # seconds of real time that each request waits out
 
 # Each request is interrupted 10 ms after it began, by a handler that raises; the program prints
-# how far its address space grew after the first interrupt, then ends.
+# how many more threads it has after the interrupts than before the first request, then ends.
+# Threads are counted from their creation on (not by their names, which each thread gives itself
+# once it runs), and those that have begun to exit are left out: the figure does not depend on when
+# a thread first runs, as the address space does (a thread's first allocation reserves a 64 MB
+# malloc arena).
 PROGRAM = r"""
-import signal, sys
+import os, signal, sys
 from Quorvi.Json import Missive
 
 
@@ -30,11 +34,16 @@ def interrupt(signum, frame):
     raise Interrupted
 
 
-def address_space():
-    with open("/proc/self/status") as status:
-        for line in status:
-            if line.startswith("VmSize:"):
-                return int(line.split()[1]) * 1024
+def threads():
+    count = 0
+    for task in os.listdir("/proc/self/task"):
+        try:
+            with open(f"/proc/self/task/{task}/stat") as stat:
+                flags = int(stat.read().rsplit(")", 1)[1].split()[6])
+        except (FileNotFoundError, ProcessLookupError):
+            continue   # ended meanwhile
+        count += not flags & 0x4   # PF_EXITING
+    return count
 
 
 host, count, window = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
@@ -42,7 +51,7 @@ link = Missive.TcpComm(host, 3007)
 link.open()
 comm = Missive.JsonComm(link, Missive.CommType.TCP_COMM)
 signal.signal(signal.SIGALRM, interrupt)
-start = None
+before = threads()
 for _ in range(count):
     try:
         signal.setitimer(signal.ITIMER_REAL, 0.01)
@@ -50,9 +59,7 @@ for _ in range(count):
         sys.exit("a request ended without its interrupt")
     except Interrupted:
         pass
-    if start is None:
-        start = address_space()
-print(address_space() - start, flush=True)
+print(threads() - before, flush=True)
 """
 
 
@@ -63,7 +70,10 @@ def test_interrupted_requests_leave_nothing_lasting(printer):
         grown = process.stdout.readline()
         done = time.monotonic()
         assert grown, process.stderr.read()[-2000:]
-        assert int(grown) < 64 * 2**20, f"the address space grew by {int(grown) >> 20} MB"
+        # The worker of the request under way when the first interrupt came waits out its window;
+        # one that has just ended may not have begun to exit, and the transport may keep a thread
+        # of its own. A thread kept per interrupt would make about INTERRUPTS.
+        assert int(grown) <= 4, f"{int(grown)} threads more after {INTERRUPTS} interrupted requests"
         # Fifteen windows: generous for one, far short of one per interrupt.
         _, errors = process.communicate(timeout=15 * WINDOW)
         assert process.returncode == 0, errors[-2000:]

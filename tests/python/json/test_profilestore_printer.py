@@ -110,11 +110,14 @@ def test_missive_surface():
 
 
 def test_ctrl_c_interrupts_a_waiting_request():
+    # Ctrl-C 0.3 s after the request began, sent from a handler of a timer signal: no thread has
+    # to be scheduled first.
     code = (
-        "import os, signal, threading, time\n"
+        "import os, signal, time\n"
         "from Quorvi.Json import Missive\n"
         "comm = Missive.JsonComm(None, Missive.CommType.TCP_COMM)\n"
-        "threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()\n"
+        "signal.signal(signal.SIGALRM, lambda *_: os.kill(os.getpid(), signal.SIGINT))\n"
+        "signal.setitimer(signal.ITIMER_REAL, 0.3)\n"
         "start = time.monotonic()\n"
         "try:\n"
         "    comm.send_and_wait_for_response('{}', 2000)\n"

@@ -26,19 +26,25 @@ def test_cancel_is_one_shot():
     s.cancel_and_wait()
 
 
+def _until_waiting(s, count):
+    deadline = time.monotonic() + 5
+    while len(s.condition._waiters) < count:
+        assert time.monotonic() < deadline, "the waiter never started waiting"
+        time.sleep(0.005)
+
+
 def _waiter(s):
+    """A thread inside wait_for_cancellation: returns once it waits on the condition."""
     done = threading.Event()
 
     def run():
         s.wait_for_cancellation()
         done.set()
 
+    waiting = len(s.condition._waiters)
     t = threading.Thread(target=run)
     t.start()
-    deadline = time.monotonic() + 5
-    while not s.condition._waiters:
-        assert time.monotonic() < deadline
-        time.sleep(0.005)
+    _until_waiting(s, waiting + 1)
     return t, done
 
 
@@ -86,7 +92,7 @@ def test_wait_inside_a_with_block_releases_the_lock_completely():
 
     t = threading.Thread(target=run)
     t.start()
-    time.sleep(0.05)
+    _until_waiting(s, 1)
     s.cancel()  # would block forever if the waiter kept the lock
     t.join(5)
     assert done.is_set()

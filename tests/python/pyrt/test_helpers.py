@@ -148,10 +148,15 @@ def test_documentation_layout():
     ("bad_alloc", "", "", MemoryError, ""),
     ("unknown", "", "", RuntimeError, "unknown C++ exception"),
 ])
-def test_cpp_exceptions_are_translated(kind, name, reason, error, message):
+@pytest.mark.parametrize("raise_cpp", [R.raise_cpp, R.raise_cpp_without_gil])
+def test_cpp_exceptions_are_translated(raise_cpp, kind, name, reason, error, message):
     with pytest.raises(error) as caught:
-        R.raise_cpp(kind, name, reason)
+        raise_cpp(kind, name, reason)
     assert type(caught.value) is error and str(caught.value) == message
+
+
+def test_a_result_made_without_the_gil():
+    assert R.twice_without_gil(21) == 42
 
 
 def test_package_initialiser_loads_its_first_module(run_fresh):
