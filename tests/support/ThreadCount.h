@@ -19,9 +19,32 @@
 
 namespace tarnkit::test {
 
+// Whether the task has begun to exit. A thread that has been joined may still be listed for a
+// moment, but the kernel has marked it exiting (PF_EXITING in the flags of its stat line) before
+// the join returned. A task gone meanwhile counts as exiting.
+inline bool taskExiting(const std::filesystem::path& task) {
+    constexpr unsigned long kExiting = 0x4;
+    std::ifstream statFile(task / "stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return true;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, flags.
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    unsigned long flags = 0;
+    for (int i = 0; i < 7 && fields >> field; ++i) {
+        if (i == 6) flags = std::stoul(field);
+    }
+    return (flags & kExiting) != 0;
+}
+
+// The threads of this process that have not begun to exit.
 inline std::size_t threadCount() {
     std::size_t n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (!taskExiting(entry.path())) ++n;
+    }
     return n;
 }
 
@@ -51,29 +74,14 @@ inline long sleepsOfThreads(const std::string& name) {
     return total;
 }
 
-// The names of the library's threads ("tarnkit-..." ) that have not begun to exit. A thread that
-// has been joined may still be listed for a moment, but the kernel has marked it exiting
-// (PF_EXITING in the flags of its stat line) before the join returned: it does not count.
+// The names of the library's threads ("tarnkit-...") that have not begun to exit.
 inline std::vector<std::string> liveLibraryThreads() {
-    constexpr unsigned long kExiting = 0x4;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         if (!std::getline(comm, name) || name.rfind("tarnkit-", 0) != 0) continue;
-        std::ifstream statFile(entry.path() / "stat");
-        std::string stat;
-        std::getline(statFile, stat);
-        const auto close = stat.rfind(')');
-        if (close == std::string::npos) continue;  // gone meanwhile
-        // After the name: state, ppid, pgrp, session, tty, tpgid, flags.
-        std::istringstream fields(stat.substr(close + 1));
-        std::string field;
-        unsigned long flags = 0;
-        for (int i = 0; i < 7 && fields >> field; ++i) {
-            if (i == 6) flags = std::stoul(field);
-        }
-        if (!(flags & kExiting)) names.push_back(name);
+        if (!taskExiting(entry.path())) names.push_back(name);
     }
     return names;
 }

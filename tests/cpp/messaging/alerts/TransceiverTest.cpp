@@ -145,8 +145,7 @@ TEST_F(TransceiverTest, EndsOnItsStopSignalAndLeavesNoThread) {
     p.comm->start();
     EXPECT_EQ(threadCount(), before + 1);
     p.comm->stop();
-    // A joined thread can still be listed for a moment, until the kernel has let it go.
-    EXPECT_EQ(waitForThreadCount(before, 5000ms), before);
+    EXPECT_EQ(threadCount(), before);  // joined
     EXPECT_TRUE(log.contains("JsonMsgTransceiverTask: Stopped"));
 }
 
