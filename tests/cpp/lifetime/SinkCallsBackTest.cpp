@@ -118,6 +118,14 @@ const Bytes kPayload = {'{', '}'};
 const std::string kSettingsRead =
     "{\"Command\": \"Cfg.Item\", \"From\": \"77\", \"TrackNo\": \"init\", \"Content\": {\"Speed\": \"\"}}";
 
+// A request on a connection of its own, and a sink that waits at one of its lines for another
+// request on that connection, made on another thread.
+Scenario requestWaitingForAnother(Bench& bench, const std::string& line) {
+    auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
+    auto request = [comm] { comm->sendAndWaitForResponse(kSettingsRead, 3000); };
+    return Scenario{line, "", request, [request] { std::async(std::launch::async, request).wait(); }};
+}
+
 std::vector<Row> rows() {
     return {
         {"MonitorSwitchedOnAsksWhetherItListens",
@@ -215,27 +223,9 @@ std::vector<Row> rows() {
         // A request's lines, the link's included, reach the sink once the request has ended: the
         // sink may wait for another request on the same connection.
         {"RequestsLineWaitsForAnotherRequest",
-         [](Bench& bench) {
-             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
-             return Scenario{"Received data:", "",
-                             [comm] { comm->sendAndWaitForResponse(kSettingsRead, 3000); },
-                             [comm] {
-                                 std::async(std::launch::async, [comm] {
-                                     comm->sendAndWaitForResponse(kSettingsRead, 3000);
-                                 }).wait();
-                             }};
-         }},
+         [](Bench& bench) { return requestWaitingForAnother(bench, "Received data:"); }},
         {"LinksLineInARequestWaitsForAnotherRequest",
-         [](Bench& bench) {
-             auto comm = std::make_shared<JsonComm>(bench.openLink(), CommType::TCP_COMM);
-             return Scenario{"write complete.", "",
-                             [comm] { comm->sendAndWaitForResponse(kSettingsRead, 3000); },
-                             [comm] {
-                                 std::async(std::launch::async, [comm] {
-                                     comm->sendAndWaitForResponse(kSettingsRead, 3000);
-                                 }).wait();
-                             }};
-         }},
+         [](Bench& bench) { return requestWaitingForAnother(bench, "write complete."); }},
         // The printer has gone: the sink asks the same settings object again, on the same thread.
         {"LostConnectionsSettingsAskAgain",
          [](Bench& bench) {

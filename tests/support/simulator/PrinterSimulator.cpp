@@ -666,27 +666,21 @@ std::vector<Request> PrinterSimulator::requests() const {
     return requests_;
 }
 
-std::vector<Received> PrinterSimulator::takeReceived() {
-    std::vector<Received> taken;
+template <typename Record>
+std::vector<Record> PrinterSimulator::takeRecords(std::vector<Record>& records) {
+    std::vector<Record> taken;
     {
         std::lock_guard lock(mutex_);
-        taken.swap(received_);
+        taken.swap(records);
         for (const auto& r : taken) forgetLocked(r.connection, recordSize(r));
     }
     roomMade_.notify_all();
     return taken;
 }
 
-std::vector<Request> PrinterSimulator::takeRequests() {
-    std::vector<Request> taken;
-    {
-        std::lock_guard lock(mutex_);
-        taken.swap(requests_);
-        for (const auto& r : taken) forgetLocked(r.connection, recordSize(r));
-    }
-    roomMade_.notify_all();
-    return taken;
-}
+std::vector<Received> PrinterSimulator::takeReceived() { return takeRecords(received_); }
+
+std::vector<Request> PrinterSimulator::takeRequests() { return takeRecords(requests_); }
 
 bool PrinterSimulator::waitForRequests(std::size_t n, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);

@@ -185,6 +185,9 @@ private:
     bool waitForRoom(const Connection& connection);
     void recordLocked(int connection, std::size_t bytes);
     void forgetLocked(int connection, std::size_t bytes);
+    // Takes the records of one kind, which are then forgotten.
+    template <typename Record>
+    std::vector<Record> takeRecords(std::vector<Record>& records);
     std::vector<Step> scriptFor(const Request& request);
     std::vector<Step> settingsPrinter(const Request& request);
     std::vector<Step> configurationStore(const Request& request);
