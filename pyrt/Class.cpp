@@ -108,7 +108,7 @@ ClassBuilder& ClassBuilder::property(const Signature& getter, Body getBody, cons
 PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
     auto* self = static_cast<ClassBuilder*>(PyCapsule_GetPointer(capsule, nullptr));
     if (!self) return nullptr;
-    std::exception_ptr failure = failureOf([&] {
+    const bool returned = detail::completes([&] {
         PyObject* moduleName = intoPython([&] { return PyDict_GetItemString(self->globals_, "__name__"); });
         if (moduleName) setItem(ns, str("__module__").get(), moduleName);
         setItem(ns, str("__qualname__").get(), str(self->qualname_).get());
@@ -122,9 +122,8 @@ PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
             setItem(ns, str(name).get(), value.get());
         }
     });
-    if (!failure) Py_RETURN_NONE;
-    detail::setError(failure);
-    return nullptr;
+    if (!returned) return nullptr;
+    Py_RETURN_NONE;
 }
 
 Ref ClassBuilder::build() {

@@ -165,7 +165,7 @@ void bind(FunctionObject* f, PyObject* defaults, PyObject* const* args, Py_ssize
 PyObject* vectorcall(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* f = asFunction(self);
     Ref result;
-    std::exception_ptr failure = failureOf([&] {
+    const bool returned = detail::completes([&] {
         // Held for the call: a body may assign __defaults__.
         Ref defaults = Ref::maybe(Py_XNewRef(f->defaults));
         std::vector<PyObject*> bound;
@@ -178,9 +178,7 @@ PyObject* vectorcall(PyObject* self, PyObject* const* args, size_t nargsf, PyObj
             failFormat(PyExc_TypeError, "Expected int, got %.200s", Py_TYPE(result.get())->tp_name);
         }
     });
-    if (!failure) return result.release();
-    detail::setError(failure);
-    return nullptr;
+    return returned ? result.release() : nullptr;
 }
 
 // --- The type --------------------------------------------------------------------------------
@@ -285,7 +283,7 @@ int setAnnotations(PyObject* self, PyObject* value, void*) {
 PyObject* getSignature(PyObject* self, void*) {
     FunctionObject* f = asFunction(self);
     Ref signature;
-    std::exception_ptr failure = failureOf([&] {
+    const bool returned = detail::completes([&] {
         Ref inspect = Ref::steal(intoPython([] { return PyImport_ImportModule("inspect"); }));
         Ref parameterClass = getAttr(inspect.get(), "Parameter");
         Ref signatureClass = getAttr(inspect.get(), "Signature");
@@ -311,9 +309,7 @@ PyObject* getSignature(PyObject* self, void*) {
         PyObject* returns = intoPython([&] { return PyDict_GetItemString(annotations.get(), "return"); });
         signature = call(signatureClass.get(), {params.get()}, {{"return_annotation", returns ? returns : empty.get()}});
     });
-    if (!failure) return signature.release();
-    detail::setError(failure);
-    return nullptr;
+    return returned ? signature.release() : nullptr;
 }
 
 PyGetSetDef getset[] = {

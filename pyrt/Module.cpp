@@ -140,14 +140,12 @@ void requireOwningInterpreter(PyObject* module) {
 }  // namespace
 
 int runExec(PyObject* module, void (*exec)(Module&)) {
-    std::exception_ptr failure = failureOf([&] {
+    const bool returned = detail::completes([&] {
         requireOwningInterpreter(module);
         Module m(module);
         exec(m);
     });
-    if (!failure) return 0;
-    detail::setError(failure);
-    return -1;
+    return returned ? 0 : -1;
 }
 
 }  // namespace pyrt

@@ -251,6 +251,14 @@ Ref exitWith(PyObject* exitMethod, bool failed);
 // Leaves a Python exception set for a C++ exception that failureOf gave (Error: already set; the
 // others as Exceptions.h lists).
 void setError(const std::exception_ptr& failure) noexcept;
+// Runs f where the interpreter has called into the runtime: true when f returned; otherwise the
+// Python exception standing for what it threw is left set.
+template <class F>
+bool completes(F&& f) {
+    std::exception_ptr failure = failureOf(std::forward<F>(f));
+    if (failure) setError(failure);
+    return !failure;
+}
 }
 
 template <class Body>
@@ -259,8 +267,7 @@ Ref withBlock(PyObject* manager, Body&& body) {
     Ref enter = lookupSpecial(manager, "__enter__");
     Ref entered = call(enter.get());
     Ref result;
-    if (std::exception_ptr failure = failureOf([&] { result = body(); })) {
-        detail::setError(failure);
+    if (!detail::completes([&] { result = body(); })) {
         // Returns None when __exit__ suppressed the exception; throws otherwise.
         return detail::exitWith(exit.get(), true);
     }

@@ -16,9 +16,7 @@ void addTraceback(const char* path, PyObject* function, int line = 1);
 template <const char* Path, BodyFunction B>
 Ref traced(const Call& c) {
     Ref result;
-    std::exception_ptr failure = failureOf([&] { result = B(c); });
-    if (!failure) return result;
-    detail::setError(failure);
+    if (detail::completes([&] { result = B(c); })) return result;
     addTraceback(Path, c.function());
     throw Error{};
 }
