@@ -206,10 +206,9 @@ void JsonComm::Core::collectPass(PendingRequest& request) {
             if (transceiverOwnsLink()) {
                 // The transceiver hands the request its replies; on the transceiver's own thread
                 // (a log sink made the request) nobody else reads the link, so the request does.
-                auto stop = stopSignal();
                 if (rxThread_.load() == std::this_thread::get_id()) {
                     Bytes unused;
-                    sendAndWaitForMsgFrame(unused, 400, 400, *stop, false);
+                    sendAndWaitForMsgFrame(unused, 400, 400, *stopSignal(), false);
                 }
                 return;
             }

@@ -120,7 +120,7 @@ public:
 
 private:
     int fd_;
-    FrameCutter cutter_;
+    ObjectCutter cutter_;
     std::vector<std::string> cut_;
 };
 

@@ -144,7 +144,7 @@ TEST(SimulatorFrames, CutsAStreamFedInPiecesAsWhenFedWhole) {
     const std::string stream = R"(junk{"a":"}{\"\\"}} {"b":{"c":"\\"},"d":[1,{"e":2}]}x{})";
     const std::vector<std::string> frames = {R"({"a":"}{\"\\"})", R"({"b":{"c":"\\"},"d":[1,{"e":2}]})", "{}"};
     for (std::size_t piece : {1, 2, 3, 7}) {
-        FrameCutter cutter;
+        ObjectCutter cutter;
         std::vector<std::string> cut;
         for (std::size_t at = 0; at < stream.size(); at += piece) {
             for (auto& frame : cutter.feed(std::string_view(stream).substr(at, piece))) cut.push_back(frame);
@@ -152,7 +152,7 @@ TEST(SimulatorFrames, CutsAStreamFedInPiecesAsWhenFedWhole) {
         EXPECT_EQ(cut, frames) << piece;
         EXPECT_EQ(cutter.unfinished(), "") << piece;
     }
-    FrameCutter cutter;
+    ObjectCutter cutter;
     EXPECT_TRUE(cutter.feed(R"(}{"a": "{)").empty());
     EXPECT_EQ(cutter.unfinished(), R"({"a": "{)");
 }

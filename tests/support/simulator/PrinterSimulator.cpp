@@ -132,7 +132,7 @@ std::string alertFrame(const std::string& command, const std::string& contentJso
            contentJson + "}";
 }
 
-std::vector<std::string> FrameCutter::feed(std::string_view bytes) {
+std::vector<std::string> ObjectCutter::feed(std::string_view bytes) {
     std::vector<std::string> frames;
     for (char c : bytes) {
         if (depth_ == 0 && c != '{') continue;  // junk between objects
@@ -154,13 +154,6 @@ std::vector<std::string> FrameCutter::feed(std::string_view bytes) {
             frame_.clear();
         }
     }
-    return frames;
-}
-
-std::vector<std::string> cutFrames(std::string& buffer) {
-    FrameCutter cutter;
-    std::vector<std::string> frames = cutter.feed(buffer);
-    buffer = cutter.unfinished();
     return frames;
 }
 
@@ -413,7 +406,7 @@ std::size_t recordSize(const Request& request) {
 }  // namespace
 
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
-    FrameCutter cutter;
+    ObjectCutter cutter;
     char buffer[4096];
     bool open = true;
     while (open && waitForRoom(*connection)) {

@@ -230,7 +230,7 @@ private:
 
 // Cuts top-level JSON objects out of a stream as it arrives (braces inside strings do not count;
 // bytes outside an object are dropped), looking at each byte once.
-class FrameCutter {
+class ObjectCutter {
 public:
     // The objects that the bytes complete.
     std::vector<std::string> feed(std::string_view bytes);
@@ -243,9 +243,5 @@ private:
     bool inString_ = false;
     bool escaped_ = false;
 };
-
-// Cuts complete top-level JSON objects off the front of the buffer, leaving the unfinished rest
-// (bytes before an object are dropped).
-std::vector<std::string> cutFrames(std::string& buffer);
 
 }  // namespace tarnkit::test

@@ -9,17 +9,16 @@ namespace tarnkit::test {
 namespace {
 
 TEST(SimulatorFrames, CutsObjectsAndKeepsTheUnfinishedRest) {
-    std::string buffer = "junk{\"a\":\"}{\"}\n{\"b\":{\"c\":1}}{\"d\":";
-    auto frames = cutFrames(buffer);
+    ObjectCutter cutter;
+    auto frames = cutter.feed("junk{\"a\":\"}{\"}\n{\"b\":{\"c\":1}}{\"d\":");
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0], "{\"a\":\"}{\"}");
     EXPECT_EQ(frames[1], "{\"b\":{\"c\":1}}");
-    EXPECT_EQ(buffer, "{\"d\":");
-    buffer += "\"\\\"}\"}";
-    frames = cutFrames(buffer);
+    EXPECT_EQ(cutter.unfinished(), "{\"d\":");
+    frames = cutter.feed("\"\\\"}\"}");
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0], "{\"d\":\"\\\"}\"}");
-    EXPECT_TRUE(buffer.empty());
+    EXPECT_TRUE(cutter.unfinished().empty());
 }
 
 TEST(SimulatorReadableText, OneIndentedLinePerReceivedLineAndControlBytesInHex) {
