@@ -1,9 +1,11 @@
 #include "tarnkit/support/Log.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 #include <syslog.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -39,7 +41,7 @@ SharedSink& consoleSink() {
     return *s;
 }
 
-// The lines this thread holds back (see HeldLines). Plain values, so that a thread writing while
+// The lines this thread holds back (see LockHoldingLines). Plain values, so that a thread writing while
 // the process exits finds them whatever has been destroyed: the list exists only while lines are
 // held.
 struct HeldLine {
@@ -119,14 +121,41 @@ void useSyslog(const char* ident) {
     });
 }
 
-HeldLines::HeldLines() { ++holdDepth; }
+namespace {
 
-HeldLines::~HeldLines() {
+void hold() { ++holdDepth; }
+
+// Lets the held lines out once the outermost hold goes. Lines that the sinks write meanwhile go
+// straight through: nothing is held any more.
+void release() {
     if (--holdDepth > 0) return;
     std::unique_ptr<std::vector<HeldLine>> lines(std::exchange(heldLines, nullptr));
     if (!lines) return;
-    // Lines that the sinks write meanwhile go straight through: nothing is held any more.
     for (const auto& held : *lines) deliver(held.console, held.text);
+}
+
+}  // namespace
+
+LockHoldingLines::LockHoldingLines(std::mutex& mutex) : mutex_(mutex), unwinding_(std::uncaught_exceptions()) {
+    hold();
+    try {
+        mutex_.lock();
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+LockHoldingLines::~LockHoldingLines() noexcept(false) {
+    mutex_.unlock();
+    if (std::uncaught_exceptions() <= unwinding_) {
+        release();
+        return;
+    }
+    int previous = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    release();
+    pthread_setcancelstate(previous, nullptr);
 }
 
 }  // namespace tarnkit::log

@@ -6,6 +6,7 @@
 // standard output by default.
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -31,16 +32,23 @@ Sink setConsoleSink(Sink sink);
 // Sends system log lines to syslog(3) under the given identity.
 void useSyslog(const char* ident = "tarnkit");
 
-// While one lives, the lines that this thread writes (to either sink) are held back; they reach
-// the sinks, in order, when the outermost one on the thread goes. The library declares one
-// before taking a lock under which lines are written, so the sinks see them once that lock is
-// released.
-class HeldLines {
+// A lock of the library under which lines are written. It holds back the lines this thread
+// writes (to either sink) from before it takes the mutex until after it has released it; then
+// they reach the sinks, in order, so no sink ever runs under the lock. Releasing runs the sinks:
+// a sink that ends its thread there (pthread_exit, or cancellation at a point inside it) ends
+// only that thread, after the mutex is free. Nested locks hold the lines until the outermost goes.
+// While an exception unwinds through the release, cancellation is held off for the sinks (C++
+// cannot unwind two things at once); a sink that calls pthread_exit then ends the process.
+class LockHoldingLines {
 public:
-    HeldLines();
-    ~HeldLines();
-    HeldLines(const HeldLines&) = delete;
-    HeldLines& operator=(const HeldLines&) = delete;
+    explicit LockHoldingLines(std::mutex& mutex);
+    ~LockHoldingLines() noexcept(false);
+    LockHoldingLines(const LockHoldingLines&) = delete;
+    LockHoldingLines& operator=(const LockHoldingLines&) = delete;
+
+private:
+    std::mutex& mutex_;
+    int unwinding_;  // exceptions in flight when it was taken
 };
 
 }  // namespace tarnkit::log

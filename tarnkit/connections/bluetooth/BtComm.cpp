@@ -212,8 +212,7 @@ bool BtComm::pumpEvents(Clock::TimePoint deadline, bool unlessBuffered) {
     auto channel = rfcommChannel();
     if (!channel || !channel->isOpen()) return false;
     // What arrived is reported once the pump is released: a sink may read this link too.
-    log::HeldLines held;
-    std::lock_guard pump(pumpMutex_);
+    log::LockHoldingLines pump(pumpMutex_);
     // Another thread may have pumped the bytes in while this one waited for the pump.
     if (unlessBuffered && bufferedLength() != 0) return true;
     pollfd p{channel->fd(), POLLIN, 0};

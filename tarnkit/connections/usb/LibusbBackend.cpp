@@ -78,8 +78,7 @@ public:
 
     int open() override {
         // Why the interface cannot be had reaches the sinks after the lock: a sink may use it.
-        log::HeldLines held;
-        std::lock_guard lock(mutex_);
+        log::LockHoldingLines lock(mutex_);
         if (claimed_) return 0;
         if (!handle_) {
             int result = libusb_open(device_, &handle_);
@@ -271,8 +270,7 @@ public:
     std::unique_ptr<UsbWatch> watch(Arrived arrived, Removed removed, int& result) override {
         result = initResult_;
         if (!context_) return nullptr;
-        log::HeldLines held;
-        std::lock_guard lock(dispatchMutex_);
+        log::LockHoldingLines lock(dispatchMutex_);
         rescanLocked();
         auto watch = std::make_unique<LibusbWatch>(*this, std::move(arrived), std::move(removed));
         for (const auto& [key, entry] : known_) watch->arrived_(entry.info);
@@ -342,8 +340,7 @@ private:
                 }
                 rescan_ = false;
             }
-            log::HeldLines held;
-            std::lock_guard lock(dispatchMutex_);
+            log::LockHoldingLines lock(dispatchMutex_);
             rescanLocked();
         }
     }
@@ -396,7 +393,7 @@ private:
     std::condition_variable scanWake_;
     bool rescan_ = false;
     // Held while watches are told about devices, so a watch goes only between two calls. The
-    // lines that the watches write meanwhile are held back (log::HeldLines) until it is released:
+    // lines that the watches write meanwhile are held back (log::LockHoldingLines) until it is released:
     // a sink may then list the devices or drop a link, whose watch goes.
     std::mutex dispatchMutex_;
     std::vector<LibusbWatch*> watches_;

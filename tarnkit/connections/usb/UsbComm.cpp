@@ -385,8 +385,7 @@ void UsbComm::sendChunks(const Bytes& data, const std::shared_ptr<UsbInterface>&
 
 void UsbComm::write(const std::optional<Bytes>& data) {
     // The lines of a write reach the sinks once it is over: a sink may write to this link too.
-    log::HeldLines held;
-    std::lock_guard lock(writeMutex_);
+    log::LockHoldingLines lock(writeMutex_);
     auto record = matchedInterfaces();
     std::int32_t P = record->interfaceInEndpointPacketSize();
     dataToWrite_ = data;
@@ -415,8 +414,7 @@ void UsbComm::writeInternal(const std::optional<Bytes>& data) {
 }
 
 void UsbComm::writeToUsbInternal(const UsbWriteJob& job) {
-    log::HeldLines held;
-    std::lock_guard lock(writeMutex_);
+    log::LockHoldingLines lock(writeMutex_);
     if (!job.data || !job.printer) {
         log::line("Printer interface or data is nil.");
         return;

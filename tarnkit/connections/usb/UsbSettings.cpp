@@ -38,8 +38,7 @@ std::vector<std::uint16_t>& settings() {
 // the build, with a line that reaches the sinks after the lock (a sink may read the settings).
 template <typename Use>
 auto withSettings(Use use) {
-    log::HeldLines held;
-    std::lock_guard lock(settingsMutex());
+    log::LockHoldingLines lock(settingsMutex());
     return use(settings());
 }
 

@@ -486,6 +486,15 @@ FrameCut cutFrames(std::string_view stream, FrameLimits limits) {
     return cutter.feed(stream);
 }
 
+std::size_t wholeFramesLength(std::string_view stream, FrameLimits limits) {
+    FrameCutter cutter(limits);
+    cutter.append(stream);  // no compaction: the cutter's offsets are the stream's
+    std::vector<std::string> notices;
+    std::size_t whole = 0;
+    while (cutter.next(notices)) whole = cutter.head_;
+    return cutter.inFrame_ ? whole : stream.size();
+}
+
 std::string takeFirstFrame(std::string& text, std::vector<std::string>* notices,
                            FrameLimits limits) {
     FrameCutter cutter(limits);

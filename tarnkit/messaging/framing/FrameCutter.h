@@ -57,6 +57,8 @@ public:
     void clear();
 
 private:
+    friend std::size_t wholeFramesLength(std::string_view stream, FrameLimits limits);
+
     enum class Expect : std::uint8_t {
         KeyOrClose,    // after "{"
         Key,           // after "," in an object
@@ -118,6 +120,10 @@ private:
 
 // Cuts a whole stream at once: the frames and notices a cutter gives when fed all of it.
 FrameCut cutFrames(std::string_view stream, FrameLimits limits = {});
+
+// The length of the stream's beginning that holds its whole frames (and what lies between them):
+// the rest is the start of a frame not finished yet, or of one too long to keep.
+std::size_t wholeFramesLength(std::string_view stream, FrameLimits limits = {});
 
 // Cuts the first complete frame out of the text: the frame and everything before it are removed
 // and the frame is returned. Without a complete frame the text is left as it is and "" returned.

@@ -153,8 +153,7 @@ std::optional<Missive> JsonMessenger::readNextMsg() {
     {
         // The link and the frame cutter write lines under the read lock: the sinks see them
         // afterwards, and may read from this messenger too.
-        log::HeldLines held;
-        std::lock_guard read(readMutex_);
+        log::LockHoldingLines read(readMutex_);
         if (frames_.empty()) {
             auto bytes = takeLinkBytes(link);
             if (!bytes) return std::nullopt;

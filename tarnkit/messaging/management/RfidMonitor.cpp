@@ -42,9 +42,7 @@ RfidMonitor::~RfidMonitor() {
     Debug::writeLine("Deallocating RfidMonitor");
     auto own = msgsFromPtr();
     endListening();
-    std::optional<std::string> managed;
-    if (sdkManagedComm()) managed = managedDescriptor();
-    if (!transceiverStillNeeded(mgmtComm(), own, managed)) stopTransceiver();
+    if (!transceiverStillNeeded(mgmtComm(), own)) stopOwnTransport();
     releaseManagedComm();
 }
 
@@ -124,11 +122,6 @@ void RfidMonitor::handleMessage(const std::string& message, const std::string& c
         callback = rfidReportCallback_;
     }
     if (callback) callback(record);
-}
-
-void RfidMonitor::stopTransceiver() {
-    stopOwnTransport();
-    if (auto comm = mgmtComm()) comm->stopEx();
 }
 
 }  // namespace tarnkit

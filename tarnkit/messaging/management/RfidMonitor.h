@@ -75,10 +75,6 @@ protected:
     void handleMessage(const std::string& message, const std::string& command) override;
 
 private:
-    // Stops the transceiver: a transport this monitor made over its link is stopped and its
-    // thread waited for; a shared one is only told to stop.
-    void stopTransceiver();
-
     std::atomic<bool> rfidReportListening_{false};
     std::atomic<bool> printerJobReporting_{false};
     mutable std::mutex stateMutex_;  // guards the callback and the partial report

@@ -67,9 +67,7 @@ void SnyMonitor::cleanupResources() {
     endListening();
     // Once torn down the monitor cannot listen again: a second call has nothing left to do.
     if (cleanedUp_.exchange(true)) return;
-    std::optional<std::string> managed;
-    if (sdkManagedComm()) managed = managedDescriptor();
-    if (!transceiverStillNeeded(mgmtComm(), own, managed)) stopTransceiver();
+    if (!transceiverStillNeeded(mgmtComm(), own)) stopOwnTransport();
     releaseManagedComm();
 }
 
@@ -79,11 +77,6 @@ void SnyMonitor::handleMessage(const std::string& message, const std::string& co
     record.setRawReport(msgParser_SnyReport(message));
     SnyReportCallback callback = snyReportCallback();
     if (callback) callback(record);
-}
-
-void SnyMonitor::stopTransceiver() {
-    stopOwnTransport();
-    if (auto comm = mgmtComm()) comm->stopEx();
 }
 
 }  // namespace tarnkit

@@ -60,10 +60,6 @@ protected:
     void handleMessage(const std::string& message, const std::string& command) override;
 
 private:
-    // Stops the transceiver: a transport this monitor made over its link is stopped and its
-    // thread waited for; a shared one is only told to stop.
-    void stopTransceiver();
-
     std::atomic<bool> snyReportListening_{false};
     std::atomic<bool> printerJobReporting_{false};
     std::atomic<bool> cleanedUp_{false};

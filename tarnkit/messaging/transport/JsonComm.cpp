@@ -53,7 +53,6 @@ std::optional<std::string> decodeUtf8(const Bytes& bytes) {
 
 JsonComm::Core::Core(std::shared_ptr<IComm> comm, long commType)
     : commType_(commType),
-      _stopSignalSource(std::make_shared<StopSignal>()),
       commToPtr_(std::move(comm)),
       msgOut_(std::make_shared<Conduit>()),
       solicitedUnsolicitedMsgEx_(100) {}
@@ -65,9 +64,9 @@ JsonComm::~JsonComm() {
     core_->disposeWithFlag(false);
     stop();
     // A thread launched by jsonMsgTransceiverTask() alone, or whose flag was cleared by hand,
-    // ends here too: it reads this transport until it has ended.
-    core_->stopSignal()->cancel();
-    joinTransceiver();
+    // ends here too.
+    core_->cancel();
+    core_->awaitEnd(true);
 }
 
 std::shared_ptr<Conduit> JsonComm::Core::getConduit() {
@@ -112,8 +111,7 @@ std::string withoutContent(const std::string& text) {
 
 void JsonComm::Core::send(const std::string& text) {
     // Lines written during the exchange (the link's too) reach the sink once the lock is released.
-    log::HeldLines held;
-    std::lock_guard request(requestMutex_);
+    log::LockHoldingLines request(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
         return;
@@ -125,8 +123,7 @@ void JsonComm::Core::send(const std::string& text) {
 
 std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     // Lines written during the exchange (the link's too) reach the sink once the lock is released.
-    log::HeldLines held;
-    std::lock_guard requestLock(requestMutex_);
+    log::LockHoldingLines requestLock(requestMutex_);
     if (linkLost()) {
         Debug::writeLine(kLinkLostLine);
         return "";
@@ -134,14 +131,14 @@ std::optional<std::string> JsonComm::Core::sendAndWaitForResponse(const std::str
     PendingRequest request;
     request.sender = requestSender(text);
     {
-        std::lock_guard lock(linkMutex_);
-        request_ = &request;
+        std::lock_guard lock(rxMutex_);
+        rxRequest_ = &request;
     }
     struct EndRequest {
         Core* comm;
         void operator()() {
-            std::lock_guard lock(comm->linkMutex_);
-            comm->request_ = nullptr;
+            std::lock_guard lock(comm->rxMutex_);
+            comm->rxRequest_ = nullptr;
         }
         ~EndRequest() { (*this)(); }
     } endRequest{this};
@@ -206,15 +203,15 @@ void JsonComm::Core::collectPass(PendingRequest& request) {
             if (transceiverOwnsLink()) {
                 // The transceiver hands the request its replies; on the transceiver's own thread
                 // (a log sink made the request) nobody else reads the link, so the request does.
-                if (rxThread_.load() == std::this_thread::get_id()) {
+                if (onTransceiverThread()) {
                     Bytes unused;
-                    sendAndWaitForMsgFrame(unused, 400, 400, *stopSignal(), false);
+                    sendAndWaitForMsgFrame(unused, 400, 400, _stopSignalSource, false);
                 }
                 return;
             }
             long n = 0;
             {
-                std::lock_guard lock(linkMutex_);
+                std::lock_guard lock(rxMutex_);
                 if (rxOwnsLink_ || !in->hasBytesAvailable()) return;
                 std::vector<std::uint8_t> buffer(kTcpReadChunk);
                 n = in->read(buffer.data(), buffer.size());
@@ -266,113 +263,129 @@ std::optional<std::string> JsonComm::Core::collectedText(PendingRequest& request
 }
 
 void JsonComm::start() {
-    {
-        std::lock_guard lock(threadMutex_);
-        if (threadRunning_.load() && !core_->mayStartAgain()) return;
-        threadRunning_ = true;
-        if (!launchTransceiverLocked()) return;
-    }
-    Debug::writeLine("JsonMsgTransceiverTask: Started");
+    if (core_->launch(true)) Debug::writeLine("JsonMsgTransceiverTask: Started");
 }
 
 void JsonComm::jsonMsgTransceiverTask() {
-    {
-        std::lock_guard lock(threadMutex_);
-        if (!launchTransceiverLocked()) return;
-    }
-    Debug::writeLine("JsonMsgTransceiverTask: Started");
-}
-
-bool JsonComm::launchTransceiverLocked() {
-    auto& thread = _asyncJsonMsgTransceiverThread;
-    if (thread.joinable()) {
-        // Running, or stopped for good.
-        if (!core_->mayStartAgain()) return false;
-        if (thread.get_id() == std::this_thread::get_id()) {
-            // Started again from the stopping thread itself (in a log sink): it carries on with
-            // the new signal instead of ending.
-            core_->renewStopSignal();
-            return true;
-        }
-        thread.join();  // its signal is cancelled: it ends at once
-    }
-    // A disposed transport's thread keeps its cancelled signal and ends at once.
-    if (core_->mayStartAgain()) core_->renewStopSignal();
-    core_->takeOverLink();
-    // The thread holds the core, not the transport: whoever drops the last reference to the
-    // transport runs the destructor, which stops the thread and waits for it.
-    thread = std::thread([core = core_] { core->transceiverMain(); });
-    return true;
+    if (core_->launch(false)) Debug::writeLine("JsonMsgTransceiverTask: Started");
 }
 
 void JsonComm::stop() {
-    {
-        std::lock_guard lock(threadMutex_);
-        if (!threadRunning_.load()) return;
-        core_->stopSignal()->cancel();
-        joinTransceiverLocked();
-        threadRunning_ = false;
+    if (core_->stop()) Debug::writeLine("JsonMsgTransceiverTask: Stopped");
+}
+
+void JsonComm::joinTransceiver() { core_->awaitEnd(false); }
+
+bool JsonComm::Core::launch(bool startFlag) {
+    std::lock_guard lock(rxMutex_);
+    if (startFlag) {
+        if (startFlag_) return false;
+        startFlag_ = true;
     }
-    Debug::writeLine("JsonMsgTransceiverTask: Stopped");
+    if (rxState_ != RxState::Idle || disposed_.load() || linkEnded_.load()) return false;
+    takeOverLinkLocked();
+    try {
+        // The thread holds the core, not the transport: whoever drops the last reference to the
+        // transport runs the destructor, which stops the thread and waits for it.
+        rxHandle_ = std::thread([core = shared_from_this()] { core->transceiverMain(); });
+    } catch (...) {
+        giveBackLinkLocked();
+        throw;
+    }
+    rxId_ = rxHandle_.get_id();
+    rxState_ = RxState::Running;
+    return true;
 }
 
-void JsonComm::joinTransceiver() {
-    std::lock_guard lock(threadMutex_);
-    joinTransceiverLocked();
+void JsonComm::Core::cancel() {
+    std::lock_guard lock(rxMutex_);
+    cancelLocked();
 }
 
-void JsonComm::joinTransceiverLocked() {
-    // On the thread itself (a log sink dropped the last reference) it runs on to its end over
-    // the core it holds.
-    joinUnlessCurrent(_asyncJsonMsgTransceiverThread);
+void JsonComm::Core::cancelLocked() {
+    if (_stopSignalSource.isRunning()) _stopSignalSource.cancel();
+    if (rxState_ == RxState::Idle) {
+        rxState_ = RxState::Ended;
+    } else if (rxState_ == RxState::Running) {
+        rxState_ = RxState::Stopping;
+    }
 }
 
-void JsonComm::Core::stopEx() {
-    auto stop = stopSignal();
-    if (stop->isRunning()) stop->cancel();
+bool JsonComm::Core::stop() {
+    {
+        std::lock_guard lock(rxMutex_);
+        if (!startFlag_) return false;
+        cancelLocked();
+    }
+    awaitEnd(false);
+    std::lock_guard lock(rxMutex_);
+    startFlag_ = false;
+    return true;
+}
+
+void JsonComm::Core::awaitEnd(bool ownerGoing) {
+    std::thread ended;
+    {
+        std::unique_lock lock(rxMutex_);
+        if (rxState_ == RxState::Idle || rxState_ == RxState::Running) return;  // not told to stop
+        if (rxId_ == std::this_thread::get_id()) {
+            // A thread cannot wait for itself. Its owner going, it runs on, detached, over this
+            // core, which it holds, and reaches Ended as it leaves.
+            if (ownerGoing && rxHandle_.joinable()) rxHandle_.detach();
+            return;
+        }
+        rxEnded_.wait(lock, [this] { return rxState_ == RxState::Ended; });
+        ended = std::move(rxHandle_);
+    }
+    // Outside the lock: all that is left of the thread is its return.
+    if (ended.joinable()) ended.join();
+}
+
+bool JsonComm::Core::startFlag() const {
+    std::lock_guard lock(rxMutex_);
+    return startFlag_;
+}
+
+void JsonComm::Core::setStartFlag(bool running) {
+    std::lock_guard lock(rxMutex_);
+    startFlag_ = running;
+}
+
+bool JsonComm::Core::onTransceiverThread() const {
+    std::lock_guard lock(rxMutex_);
+    return rxId_ == std::this_thread::get_id();
 }
 
 void JsonComm::Core::dispose() { disposeWithFlag(true); }
 
 void JsonComm::Core::disposeWithFlag(bool flag) {
+    std::lock_guard lock(rxMutex_);
     if (disposed_.exchange(true)) return;
-    auto stop = stopSignal();
-    if (flag && stop->isRunning()) stop->cancel();
-}
-
-std::shared_ptr<StopSignal> JsonComm::Core::stopSignal() const {
-    std::lock_guard lock(fieldMutex_);
-    return _stopSignalSource;
-}
-
-bool JsonComm::Core::mayStartAgain() const {
-    return stopSignal()->isCancellationRequested() && !disposed_.load() && !linkEnded_.load();
-}
-
-void JsonComm::Core::renewStopSignal() {
-    auto fresh = std::make_shared<StopSignal>();
-    std::lock_guard lock(fieldMutex_);
-    _stopSignalSource = std::move(fresh);
+    if (flag) cancelLocked();
 }
 
 void JsonComm::Core::transceiverMain() {
     pthread_setname_np(pthread_self(), "tarnkit-rx");
-    rxThread_ = std::this_thread::get_id();
-    auto stop = stopSignal();
-    while (true) {
-        while (!stop->isCancellationRequested() && !linkEnded_.load()) {
-            msgFrameSplitterAsync(*stop);
-            if (!linkEnded_.load()) pauseUnlessStopped(500ms, *stop);
+    // However the thread leaves (a sink may end it), the link goes back and the state to Ended.
+    struct Leaving {
+        Core& core;
+        ~Leaving() {
+            {
+                std::lock_guard lock(core.rxMutex_);
+                core.giveBackLinkLocked();
+                core.rxState_ = RxState::Ended;
+                core.rxId_ = std::thread::id();
+            }
+            core.rxEnded_.notify_all();
         }
-        giveBackLink();
-        Debug::writeLine("JsonMsgTransceiverTask: Stopped");
-        // Started again from this thread (a log sink) while it was stopping.
-        auto next = stopSignal();
-        if (next == stop || next->isCancellationRequested() || linkEnded_.load()) break;
-        stop = std::move(next);
-        takeOverLink();
+    } leaving{*this};
+    StopSignal& stop = _stopSignalSource;
+    while (!stop.isCancellationRequested() && !linkEnded_.load()) {
+        msgFrameSplitterAsync(stop);
+        if (!linkEnded_.load()) pauseUnlessStopped(500ms, stop);
     }
-    rxThread_ = std::thread::id();
+    giveBackLink();
+    Debug::writeLine("JsonMsgTransceiverTask: Stopped");
 }
 
 void JsonComm::Core::msgFrameSplitterAsync(StopSignal& stop) {
@@ -513,7 +526,9 @@ void JsonComm::send(const std::string& text) { core_->send(text); }
 std::optional<std::string> JsonComm::sendAndWaitForResponse(const std::string& text, std::int32_t timeout) {
     return core_->sendAndWaitForResponse(text, timeout);
 }
-void JsonComm::stopEx() { core_->stopEx(); }
+void JsonComm::stopEx() { core_->cancel(); }
+bool JsonComm::m_ThIsRunning() const { return core_->startFlag(); }
+void JsonComm::setM_ThIsRunning(bool running) { core_->setStartFlag(running); }
 void JsonComm::dispose() { core_->dispose(); }
 void JsonComm::disposeWithFlag(bool flag) { core_->disposeWithFlag(flag); }
 std::shared_ptr<Conduit> JsonComm::listenerChannelGetNewWithCapacity(

@@ -2,25 +2,23 @@
 // JSON management traffic over one printer link: timed request/reply, and a transceiver thread
 // that reads the link in windows for listener channels.
 //
-// A JsonComm never opens or closes its link; whoever created the link owns it. Its transceiver
-// thread ends with it: destroying the transport stops the thread and waits for it, except on
+// A JsonComm never opens or closes its link; whoever created the link owns it. It runs at most
+// one transceiver thread in its life: stop(), stopEx() and dispose() end it for good (a later
+// start() starts none). Destroying the transport stops the thread and waits for it, except on
 // that thread itself (a log sink dropped the last reference), which then ends without being
-// waited for.
+// waited for. None of the calls that end the thread waits for it on the thread itself.
 // Requests on one transport are serialised: each writes its own text exactly once and collects
 // for its whole timeout (at least 0.5 s) everything that arrives on the link; while the
 // transceiver runs, its replies (frames addressed to its "From", and frames without addressee
 // that are not alerts), also when the transceiver starts or stops during the request. The lines
 // a request writes to the log, the link's included, reach the sink when it returns.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tarnkit/connections/link/IComm.h"
@@ -61,19 +59,20 @@ public:
     // decoded as UTF-8: "" when nothing arrived, null when the bytes are not valid UTF-8.
     std::optional<std::string> sendAndWaitForResponse(const std::string& text, std::int32_t timeout);
 
-    // Starts the transceiver thread; one that was stopped (stopEx) starts again, unless the
-    // transport is disposed or its link has ended.
+    // Starts the transceiver thread, unless m_ThIsRunning() is set already or a thread has run on
+    // this transport before (stopped, it does not start again); nor on a disposed transport or a
+    // lost link.
     void start();
-    // Cancels the thread's signal and waits for the thread to end.
+    // Cancels the thread's signal and waits for the thread to end (not on that thread itself).
     void stop();
-    // Cancels the thread's signal without waiting; start() starts a new one.
+    // Cancels the thread's signal without waiting.
     void stopEx();
     // Neither waits for the thread: see joinTransceiver().
     void dispose();
     void disposeWithFlag(bool flag);
     // Waits until a transceiver thread whose signal is cancelled (by stopEx or dispose) has
-    // ended; returns at once when none was started. The registry calls it when it disposes a
-    // connection.
+    // ended; returns at once when none was told to stop, and on that thread itself. The
+    // registry calls it when it disposes a connection.
     void joinTransceiver();
 
     // Listener channels. While the transceiver runs, every frame it cuts goes to the all-messages
@@ -98,7 +97,7 @@ public:
     std::optional<ChannelList> listWithChannel(const std::shared_ptr<Conduit>& channel) const;
     // The identifier the channel is registered under, or "".
     std::string solicitedChnlKey(const std::shared_ptr<Conduit>& channel) const;
-    // Starts the transceiver thread (start() calls it), as start() does.
+    // Starts the transceiver thread as start() does, whatever m_ThIsRunning() says.
     void jsonMsgTransceiverTask();
     // Cuts the first complete frame out of the text, with everything before it; "" if none.
     std::string getMsgFrame(std::string& buffer);
@@ -114,8 +113,9 @@ public:
     bool linkLost() const;
 
     bool disposed() const;
-    bool m_ThIsRunning() const { return threadRunning_.load(); }
-    void setM_ThIsRunning(bool running) { threadRunning_.store(running); }
+    // Set by start(), cleared by stop(); the flag alone: setting it starts and stops nothing.
+    bool m_ThIsRunning() const;
+    void setM_ThIsRunning(bool running);
     std::shared_ptr<IComm> commToPtr() const;
     void setCommToPtr(std::shared_ptr<IComm> comm);
     long commType() const;
@@ -143,17 +143,8 @@ public:
 private:
     struct Core;
 
-    // Launches the transceiver thread unless one runs or the transport may not start it again
-    // (threadMutex_ held); false when none runs anew.
-    bool launchTransceiverLocked();
-    void joinTransceiverLocked();
-
     // Everything the transceiver thread touches; the thread holds it too.
     std::shared_ptr<Core> core_;
-    std::atomic<bool> threadRunning_{false};
-    std::thread _asyncJsonMsgTransceiverThread;
-    // Serialises start and stop.
-    std::mutex threadMutex_;
 };
 
 }  // namespace tarnkit

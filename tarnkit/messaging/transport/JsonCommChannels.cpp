@@ -212,45 +212,48 @@ void JsonComm::Core::routeFrame(const std::string& frame, std::vector<std::strin
     if (auto extra = MsgsFromPtr()) extra->send(frame);
 }
 
-void JsonComm::Core::takeOverLink() {
+void JsonComm::Core::takeOverLinkLocked() {
     auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
-    auto in = tcp ? tcp->inputStream() : nullptr;
-    std::lock_guard lock(linkMutex_);
     if (!tcp) return;  // the transceiver reads TCP links only
     rxOwnsLink_ = true;
-    if (!request_) return;
-    Bytes& received = request_->received;
-    if (in && received.size() > request_->readSince) {
-        in->unread(received.data() + request_->readSince, received.size() - request_->readSince);
+    if (!rxRequest_) return;
+    Bytes& received = rxRequest_->received;
+    const std::size_t whole =
+        wholeFramesLength(std::string_view(reinterpret_cast<const char*>(received.data()), received.size()));
+    if (auto in = tcp->inputStream(); in && whole < received.size()) {
+        in->unread(received.data() + whole, received.size() - whole);
     }
-    received.resize(request_->readSince);
+    received.resize(whole);
 }
 
-void JsonComm::Core::giveBackLink() {
-    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
-    auto in = tcp ? tcp->inputStream() : nullptr;
-    std::lock_guard lock(linkMutex_);
+void JsonComm::Core::giveBackLinkLocked() {
     if (!rxOwnsLink_) return;
     rxOwnsLink_ = false;
+    auto tcp = std::dynamic_pointer_cast<TcpComm>(commToPtr());
+    auto in = tcp ? tcp->inputStream() : nullptr;
     const std::string_view unfinished = _jsonReceived.pending();
     if (in && !unfinished.empty()) {
         in->unread(reinterpret_cast<const std::uint8_t*>(unfinished.data()), unfinished.size());
     }
     _jsonReceived.clear();
-    if (request_) request_->readSince = request_->received.size();
+}
+
+void JsonComm::Core::giveBackLink() {
+    std::lock_guard lock(rxMutex_);
+    giveBackLinkLocked();
 }
 
 bool JsonComm::Core::transceiverOwnsLink() {
-    std::lock_guard lock(linkMutex_);
+    std::lock_guard lock(rxMutex_);
     return rxOwnsLink_;
 }
 
 bool JsonComm::Core::offerToRequest(const std::string& frame, const std::string& addressee) {
-    std::lock_guard lock(linkMutex_);
-    if (!request_ || !rxOwnsLink_) return false;
-    if (!addressee.empty() && addressee != request_->sender) return false;
+    std::lock_guard lock(rxMutex_);
+    if (!rxRequest_ || !rxOwnsLink_) return false;
+    if (!addressee.empty() && addressee != rxRequest_->sender) return false;
     if (addressee.empty() && isAlert(frame)) return false;
-    request_->received.insert(request_->received.end(), frame.begin(), frame.end());
+    rxRequest_->received.insert(rxRequest_->received.end(), frame.begin(), frame.end());
     return !addressee.empty();
 }
 

@@ -19,8 +19,7 @@ std::shared_ptr<JsonComm> JsonCommController::createMgmtCommWithCommDescriptor(c
     {
         // A new connection reports a descriptor it cannot use under the lock: the sinks see it
         // afterwards.
-        log::HeldLines held;
-        std::lock_guard lock(mutex_);
+        log::LockHoldingLines lock(mutex_);
         auto it = activeComms_.find(descriptor);
         if (it != activeComms_.end() && it->second->linkLost()) {
             // The printer dropped the link: its users keep it until they give it back.

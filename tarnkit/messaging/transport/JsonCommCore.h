@@ -4,12 +4,17 @@
 // while the thread runs on, on the core it holds, to its end. The members below say which of
 // them the transceiver thread touches.
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "tarnkit/messaging/framing/FrameCutter.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
 
 namespace tarnkit {
 
-struct JsonComm::Core {
+struct JsonComm::Core : std::enable_shared_from_this<JsonComm::Core> {
     using ChannelList = JsonComm::ChannelList;
     using ChannelTable = JsonComm::ChannelTable;
 
@@ -24,7 +29,6 @@ struct JsonComm::Core {
     bool usingDataPort() const;
     void send(const std::string& text);
     std::optional<std::string> sendAndWaitForResponse(const std::string& text, std::int32_t timeout);
-    void stopEx();
     void dispose();
     void disposeWithFlag(bool flag);
     std::shared_ptr<Conduit> listenerChannelGetNewWithCapacity(
@@ -68,17 +72,44 @@ struct JsonComm::Core {
     void queueAndWrite(const std::string& text);
     // A request on a TCP link, from its start to its result.
     struct PendingRequest {
-        std::string sender;       // its "From": frames addressed to it are its replies
-        Bytes received;           // what it has collected
-        std::size_t readSince = 0;  // where the bytes it read off the link itself begin
+        std::string sender;  // its "From": frames addressed to it are its replies
+        Bytes received;      // what it has collected
     };
     // One poll pass of a request: takes what the link has delivered into the kind's buffer.
     void collectPass(PendingRequest& request);
     std::optional<std::string> collectedText(PendingRequest& request);
 
-    // --- The transceiver thread ---------------------------------------------------------------
-    // Body of the thread. It runs until its stop signal is cancelled or the link ends; started
-    // again from this very thread (a log sink) while it stops, it carries on instead of ending.
+    // --- The transceiver thread's life -------------------------------------------------------
+    // A transport runs at most one transceiver thread, ever. Its states, under rxMutex_:
+    //   Idle      none has run. launch() starts it (not on a disposed transport or a lost link)
+    //             and moves to Running; cancel() moves to Ended, with no thread.
+    //   Running   the thread reads the link; on TCP it owns the link (see takeOverLink).
+    //             cancel() (stop, stopEx, dispose, destruction) moves to Stopping; the thread
+    //             moves to Ended by itself when the link ends.
+    //   Stopping  its signal is cancelled; it ends after its current window.
+    //   Ended     final. The thread has given the link back, written its lines and left its
+    //             body; nothing of it runs but its return. Its handle may still wait to be joined.
+    // Nothing starts a thread again. A wait for the end happens outside every lock of the
+    // transport, never on the thread itself; a handle let go on the thread itself (its owner
+    // was dropped in a sink) still counts as running here until the thread reaches Ended.
+    enum class RxState { Idle, Running, Stopping, Ended };
+    // start(): with startFlag, only when m_ThIsRunning was clear, and sets it. True when a thread
+    // was launched.
+    bool launch(bool startFlag);
+    // Cancels the signal: Idle and Running move on as above (cancelLocked: rxMutex_ held).
+    void cancel();
+    void cancelLocked();
+    // stop(): cancels when m_ThIsRunning is set, waits for the end and clears the flag; true
+    // when the flag was set.
+    bool stop();
+    // Waits until a thread that has been told to stop has ended, and joins it; at once when none
+    // was told to stop, or on the thread itself. With ownerGoing, the transport's owner is going:
+    // on the thread itself the handle is let go.
+    void awaitEnd(bool ownerGoing);
+    bool startFlag() const;
+    void setStartFlag(bool running);
+    bool onTransceiverThread() const;
+    // Body of the thread. It runs until its stop signal is cancelled or the link ends.
     void transceiverMain();
     void msgFrameSplitterAsync(StopSignal& stop);
     // One window read and the routing of the frames it completes. The thread's own loop sleeps
@@ -88,12 +119,6 @@ struct JsonComm::Core {
                                 std::int32_t responseEndTimeout, StopSignal& stop, bool sleepWhileIdle);
     // Pauses for d unless the stop signal is cancelled meanwhile.
     void pauseUnlessStopped(std::chrono::milliseconds d, StopSignal& stop);
-    // The signal that stops the thread now running, or the next one.
-    std::shared_ptr<StopSignal> stopSignal() const;
-    // A stopped transceiver may run again unless the transport is disposed or its link has ended.
-    bool mayStartAgain() const;
-    // A fresh signal for the thread about to run.
-    void renewStopSignal();
     // The link has ended and its last bytes are read: marks the transport lost and completes
     // every listener channel.
     void endOfLink();
@@ -109,19 +134,21 @@ struct JsonComm::Core {
 
     // --- Who reads a TCP link ------------------------------------------------------------------
     // Either the request in progress or the transceiver, never both. The transceiver takes the
-    // link over when it starts, with the bytes the request under way has read of it (they go
-    // back to the link's stream, so that a frame cut across that moment is read whole), and gives
-    // it back when it ends, with the start of a frame it has not finished. While it reads, the
-    // request takes its reply from the frames it cuts: those addressed to the request's "From",
-    // and those without addressee that are not alerts.
-    void takeOverLink();
+    // link over when it is launched: the request under way keeps the whole frames it has read,
+    // and the start of a frame it has not finished goes back to the link's stream, so that the
+    // transceiver reads that frame whole. It gives the link back when it ends, with the start of
+    // a frame it has not finished. While it reads, the request takes its reply from the frames it
+    // cuts: those addressed to the request's "From", and those without addressee that are not
+    // alerts. rxMutex_ is held.
+    void takeOverLinkLocked();
+    void giveBackLinkLocked();
     void giveBackLink();
     bool transceiverOwnsLink();
     // Hands the frame to the request under way; true when it was addressed to it.
     bool offerToRequest(const std::string& frame, const std::string& addressee);
 
     // --- Touched by callers only ---------------------------------------------------------------
-    std::atomic<bool> disposed_{false};
+    std::atomic<bool> disposed_{false};  // set under rxMutex_, so that no thread starts after it
     std::atomic<bool> usingDataPort_{false};
     // Serialises requests: one exchange on the link at a time.
     std::mutex requestMutex_;
@@ -138,15 +165,19 @@ struct JsonComm::Core {
     FrameCutter _jsonReceived;
     // Set once the link's end has been read (see linkLost()).
     std::atomic<bool> linkEnded_{false};
-    // Guards the two below.
-    std::mutex linkMutex_;
+    // Ends the transceiver thread; cancelled once, never replaced.
+    StopSignal _stopSignalSource;
+    // The thread's life and who reads the link: the members up to rxRequest_.
+    mutable std::mutex rxMutex_;
+    std::condition_variable rxEnded_;  // notified when the state reaches Ended
+    RxState rxState_ = RxState::Idle;
+    bool startFlag_ = false;   // m_ThIsRunning
+    std::thread rxHandle_;
+    std::thread::id rxId_;     // the thread while it runs (a request made on it reads windows itself)
     bool rxOwnsLink_ = false;
-    PendingRequest* request_ = nullptr;  // the request in progress on a TCP link
-    // The receiving thread, while it runs (a request made on it reads the link's windows itself).
-    std::atomic<std::thread::id> rxThread_{};
+    PendingRequest* rxRequest_ = nullptr;  // the request in progress on a TCP link
     std::atomic<long> commType_;
     mutable std::mutex fieldMutex_;  // guards the shared references and texts below
-    std::shared_ptr<StopSignal> _stopSignalSource;
     std::shared_ptr<IComm> commToPtr_;
     std::shared_ptr<Conduit> MsgsFromPtr_;
     std::string solicitedUnsolicitedMsg_;

@@ -28,8 +28,7 @@ JsonConnection::~JsonConnection() { dispose(); }
 
 void JsonConnection::open() {
     // The link reports how its opening went under the lock: the sinks see it afterwards.
-    log::HeldLines held;
-    std::lock_guard lock(lifeMutex_);
+    log::LockHoldingLines lock(lifeMutex_);
     if (opened_ || _disposed.load()) return;
     opened_ = true;
     if (_tcpComm) _tcpComm->open();

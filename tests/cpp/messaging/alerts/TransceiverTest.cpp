@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <future>
+#include <thread>
 
+#include "tarnkit/support/Clock.h"
 #include "tarnkit/support/Exception.h"
 #include "tarnkit/support/Log.h"
 #include "tests/cpp/messaging/alerts/AlertTestSupport.h"
@@ -120,6 +123,63 @@ TEST_F(TransceiverTest, ARequestUnderWayWhenTheTransceiverStartsKeepsItsReply) {
     EXPECT_EQ(takeItems(*channel, 1), std::vector<std::string>{faultAlert(2001)});
     EXPECT_FALSE(log.mentions("Discarding msg"));
     EXPECT_FALSE(log.mentions("Skipping bytes"));
+}
+
+// A request that has read its whole reply when the transceiver starts keeps it, even when the
+// transceiver reads nothing more before the request's window is over (here a sink holds it at its
+// first line until the request has returned).
+TEST_F(TransceiverTest, ARequestThatHasReadItsReplyKeepsItWhenTheTransceiverStarts) {
+    printer.on("Cfg.Item", [](const Request&) { return std::vector<Step>{}; });  // answered below
+    const std::string request = "{\"Command\": \"Cfg.Item\", \"From\": \"42\", \"TrackNo\": \"init\"}";
+    auto returned = std::make_shared<std::promise<void>>();
+    log::Sink previous = log::setSink([f = returned->get_future().share()](std::string_view line) {
+        if (line.rfind("--------->>>> NEW MsgFrameSplitterAsync started", 0) == 0) f.wait();
+    });
+    std::optional<std::string> reply;
+    std::thread caller([&] {
+        reply = p.comm->sendAndWaitForResponse(request, 3000);
+        returned->set_value();
+    });
+    ASSERT_TRUE(printer.waitForRequests(1, 5000ms));
+    const std::string answer = replyTo(printer.requests()[0], "Success", "{\"Speed\": \"4\"}");
+    printer.push(answer + "\r\n{\"Command\": \"Success\", \"To\": \"4");
+    // The request reads the reply, and the start of a frame after it, itself.
+    ASSERT_TRUE(eventually([&] { return !p.link->inputStream()->hasBytesAvailable(); }));
+    p.comm->start();
+    caller.join();
+    log::setSink(std::move(previous));
+    EXPECT_EQ(reply, answer);
+}
+
+// While another thread stops and starts the transceiver again and again, requests get their
+// replies: the first stop ends the transceiver for good, and requests read the link themselves.
+TEST_F(TransceiverTest, RepliesArriveWhileAnotherThreadStopsAndStartsTheTransceiver) {
+    printer.on("Cfg.Item", [](const Request& r) {
+        return std::vector{send(replyTo(r, "Success", "{\"Speed\": \"4\"}"))};
+    });
+    p.comm->start();
+    std::atomic<bool> done{false};
+    std::thread cycling([&] {
+        for (int i = 0; !done.load(); ++i) {
+            pauseFor(std::chrono::milliseconds(200 + 50 * (i % 5)));
+            if (i % 2) {
+                p.comm->stopEx();
+            } else {
+                p.comm->stop();
+            }
+            p.comm->start();
+        }
+    });
+    for (int i = 0; i < 6; ++i) {
+        const std::string from = std::to_string(100 + i);
+        const std::string request = "{\"Command\": \"Cfg.Item\", \"From\": \"" + from + "\", \"TrackNo\": \"init\"}";
+        auto reply = p.comm->sendAndWaitForResponse(request, 3000);
+        EXPECT_NE(reply.value_or("").find("\"To\": \"" + from + "\""), std::string::npos)
+            << "request " << i << ": " << reply.value_or("(null)");
+    }
+    done = true;
+    cycling.join();
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u);
 }
 
 // The receiving thread routes the frames of a window before it writes the window's lines: a

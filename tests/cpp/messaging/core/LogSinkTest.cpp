@@ -139,7 +139,8 @@ TEST(LogSink, AThrowingSinkLosesOnlyItsLine) {
     log::console("throw 2");
     log::console("after 2");
     {
-        log::HeldLines held;
+        std::mutex mutex;
+        log::LockHoldingLines held(mutex);
         log::line("throw 3");
         log::console("after 3");
         EXPECT_TRUE(lines->size() == 2u) << "held lines went out early";
@@ -149,15 +150,21 @@ TEST(LogSink, AThrowingSinkLosesOnlyItsLine) {
     EXPECT_EQ(*lines, (std::vector<std::string>{"after 1", "after 2", "after 3"}));
 }
 
-// Lines held back reach the sinks in order when the outermost holder goes.
-TEST(LogSink, HeldLinesGoOutInOrderWhenTheOutermostHolderGoes) {
+// Lines held back reach the sinks in order when the outermost lock goes, after it is released.
+TEST(LogSink, HeldLinesGoOutInOrderWhenTheOutermostLockGoes) {
     auto lines = std::make_shared<std::vector<std::string>>();
-    log::Sink previous = log::setSink([lines](std::string_view line) { lines->emplace_back(line); });
+    std::mutex outerMutex;
+    std::mutex innerMutex;
+    log::Sink previous = log::setSink([lines, &outerMutex](std::string_view line) {
+        EXPECT_TRUE(outerMutex.try_lock()) << "a sink ran under the lock";
+        outerMutex.unlock();
+        lines->emplace_back(line);
+    });
     {
-        log::HeldLines outer;
+        log::LockHoldingLines outer(outerMutex);
         log::line("a");
         {
-            log::HeldLines inner;
+            log::LockHoldingLines inner(innerMutex);
             log::line("b");
         }
         log::line("c");

@@ -326,45 +326,24 @@ TEST(SharedTransport, TwoMonitorsKeepReceivingWhileOneIsTornDown) {
     }
 }
 
-// On a caller's transport the monitor leaves the transceiver running while another listener
-// is registered there, and stops it when none is.
-TEST_F(MonitorTest, TeardownStopsTheTransceiverOnlyWithoutOtherListeners) {
+// On a caller's transport a monitor's teardown leaves the transceiver running, for another
+// listener there and for the monitors that come later: each kind in turn hears its alert. The
+// transport's owner ends the thread by dropping the transport.
+TEST_F(MonitorTest, ACallersTransportKeepsItsTransceiverForTheMonitorsThatComeLater) {
     auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
     auto other = comm->listenerChannelGetNewWithCapacity(10, JsonComm::UNSOLICITED, std::nullopt);
-    {
-        auto monitor = std::make_shared<RfidMonitor>(comm);
-        monitor->SetRfidReportListening(true);
-    }
-    printer.push(test::faultAlert(3));
-    std::string item;
-    EXPECT_TRUE(eventually([&] { return other->tryRead(item); }));
-    EXPECT_NE(item.find("Alert.Fault"), std::string::npos);
-    EXPECT_FALSE(log.mentions("JsonMsgTransceiverTask: Stopped"));
-    comm->listenerChannelDisconnect(other);
-    {
-        auto monitor = std::make_shared<SnyMonitor>(comm);
-        monitor->SetSnyReportListening(true);
-    }
-    EXPECT_TRUE(eventually([&] { return log.mentions("MsgFrameSplitterAsync stopped"); }));
-    EXPECT_FALSE(comm->disposed());  // a caller's transport is not disposed
-    // Nothing routes frames on that transport any more.
-    auto late = comm->listenerChannelGetNewWithCapacity(10, JsonComm::UNSOLICITED, std::nullopt);
-    printer.push(test::faultAlert(4));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(late->isEmpty());
-    comm->stop();
-}
-
-// A monitor that comes after one that stopped the transceiver of a caller's transport starts it
-// again, and hears the printer's alerts; so does the next one, of each kind.
-TEST_F(MonitorTest, AMonitorAfterOneThatStoppedTheTransceiverHearsAlerts) {
-    auto comm = std::make_shared<JsonComm>(link, CommType::TCP_COMM);
     {
         auto first = std::make_shared<RfidMonitor>(comm);
         first->SetRfidReportListening(true);
         ASSERT_TRUE(first->rfidReportListening());
     }
-    ASSERT_TRUE(eventually([&] { return log.count("JsonMsgTransceiverTask: Stopped") == 1; }));
+    comm->listenerChannelDisconnect(other);
+    {
+        auto second = std::make_shared<SnyMonitor>(comm);
+        second->SetSnyReportListening(true);
+        ASSERT_TRUE(second->snyReportListening());
+        second->cleanupResources();
+    }
     struct Kind {
         const char* name;
         std::function<bool(PrinterSimulator&)> listenAndHear;  // subscribes, pushes, waits
@@ -404,7 +383,11 @@ TEST_F(MonitorTest, AMonitorAfterOneThatStoppedTheTransceiverHearsAlerts) {
         SCOPED_TRACE(kind.name);
         EXPECT_TRUE(kind.listenAndHear(printer));
     }
-    comm->stop();
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u);
+    EXPECT_FALSE(log.mentions("MsgFrameSplitterAsync stopped"));
+    EXPECT_FALSE(comm->disposed());  // a caller's transport is not disposed
+    comm.reset();
+    EXPECT_EQ(log.count("MsgFrameSplitterAsync stopped"), 1u);  // waited for
 }
 
 // A monitor over its own link stops the transceiver of the transport it made, and waits for it.

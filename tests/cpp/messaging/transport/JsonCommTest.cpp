@@ -10,6 +10,7 @@
 #include "tarnkit/messaging/core/JsonStringBuilder.h"
 #include "tests/cpp/messaging/transport/FakeLink.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ThreadCount.h"
 #include "tests/support/simulator/PrinterSimulator.h"
 
 namespace tarnkit {
@@ -221,9 +222,9 @@ TEST(JsonCommFake, BluetoothAndUsbRequestsReadTheirReplyWhileTheTransceiverRuns)
     }
 }
 
-// One thread at a time; a transceiver stopped by stopEx (a monitor's teardown) starts again, so
-// that a later listener on the transport hears the printer.
-TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStartsAStoppedOneAgain) {
+// One thread, once: a transceiver stopped (stopEx, stop) does not start again, whatever the flag
+// says.
+TEST(JsonCommLifeCycle, StartLaunchesOneThreadThatNeverStartsAgain) {
     LogCapture log;
     FastClock fast;
     auto comm = std::make_shared<JsonComm>(std::make_shared<FakeLink>(), CommType::TCP_COMM);
@@ -233,41 +234,43 @@ TEST(JsonCommLifeCycle, StartLaunchesOneThreadAndStartsAStoppedOneAgain) {
     EXPECT_TRUE(comm->m_ThIsRunning());
     comm->stopEx();
     comm->start();
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 2u);
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 1u);  // the first thread has ended
-    comm->start();
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 2u);
+    EXPECT_TRUE(comm->m_ThIsRunning());  // stopEx leaves the flag set
     comm->stop();
     EXPECT_FALSE(comm->m_ThIsRunning());
-    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 3u);  // the threads' lines and stop's
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Stopped"), 2u);  // the thread's line and stop's
+    comm->start();
+    EXPECT_TRUE(comm->m_ThIsRunning());
+    comm->setM_ThIsRunning(false);
+    comm->start();
+    comm->jsonMsgTransceiverTask();
+    EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u);
 }
 
 TEST(JsonCommLifeCycle, DisposeCancelsOnceAndRequestsStillWork) {
+    LogCapture log;
     FastClock fast;
     auto link = std::make_shared<FakeLink>();
     auto comm = std::make_shared<JsonComm>(link, CommType::USB_COMM);
     comm->dispose();
     comm->dispose();
     EXPECT_TRUE(comm->disposed());
-    comm->start();  // the signal is cancelled: the thread ends at once
+    comm->start();
+    EXPECT_FALSE(log.mentions("JsonMsgTransceiverTask: Started"));  // a disposed transport starts none
     comm->stop();
     comm->send("still");
     EXPECT_EQ(link->writes(), std::vector<std::string>{"still"});
 }
 
-TEST(JsonCommLifeCycle, TransportWhoseLastReferenceIsTheThreadsEndsCleanly) {
+// Dropped after stopEx: the destructor waits for the thread that stopEx told to stop.
+TEST(JsonCommLifeCycle, TransportDroppedAfterStopExEndsItsThread) {
     LogCapture log;
     FastClock fast;
-    std::weak_ptr<JsonComm> watch;
     {
         auto comm = std::make_shared<JsonComm>(std::make_shared<FakeLink>(), CommType::TCP_COMM);
-        watch = comm;
         comm->start();
         comm->stopEx();
     }
-    // The thread drops the last reference and the destructor runs on it: it must not join itself.
-    for (int i = 0; i < 500 && !watch.expired(); ++i) std::this_thread::sleep_for(2ms);
-    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(test::liveLibraryThreads(), std::vector<std::string>{});
 }
 
 TEST(JsonCommFields, StartWithTheirInitialValues) {
