@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -34,7 +31,6 @@
 #include "tarnkit/connections/usb/UsbSettings.h"
 #include "tarnkit/messaging/alerts/PrinterMonitor.h"
 #include "tarnkit/messaging/management/JsonMessenger.h"
-#include "tarnkit/messaging/transport/JsonComm.h"
 #include "tarnkit/messaging/transport/JsonCommController.h"
 #include "tarnkit/messaging/transport/JsonConnection.h"
 #include "tarnkit/messaging/transport/SettingsReadWrite.h"
@@ -367,50 +363,6 @@ TEST(LogSinkThatThrows, LosesItsLinesAndNothingElse) {
     std::lock_guard lock(thrown->mutex);
     for (const char* name : {"tarnkit-rx", "tarnkit-listen", "tarnkit-ping"}) {
         EXPECT_TRUE(thrown->threads.count(name)) << name << " wrote no line";
-    }
-}
-
-// A sink that ends the thread that wrote the line ends that thread only: held back under a lock (a
-// request's "Received data" line, let out when the request releases its lock) or not, by
-// pthread_exit or by cancellation at a point inside the sink. The transport stays usable.
-TEST(LogSinkThatEndsItsThread, EndsOnlyThatThread) {
-    struct Way {
-        const char* name;
-        void (*end)();
-    };
-    const Way ways[] = {
-        {"pthread_exit", [] { pthread_exit(nullptr); }},
-        {"cancellation", [] {
-             pthread_cancel(pthread_self());
-             pthread_testcancel();
-         }},
-    };
-    test::FastClock fast;
-    for (const Way& way : ways) {
-        for (bool held : {true, false}) {
-            SCOPED_TRACE(std::string(way.name) + (held ? ", held line" : ", plain line"));
-            auto comm = std::make_shared<JsonComm>(nullptr, CommType::TCP_COMM);
-            const std::string line = held ? "Received data: " : "a plain line";
-            auto victim = std::make_shared<std::atomic<pthread_t>>();
-            log::Sink previous = log::setSink([&way, victim, line](std::string_view written) {
-                if (pthread_equal(pthread_self(), victim->load()) && written.rfind(line, 0) == 0) way.end();
-            });
-            std::atomic<bool> carriedOn{false};
-            std::thread thread([&] {
-                victim->store(pthread_self());
-                if (held) {
-                    comm->sendAndWaitForResponse("{}", 500);
-                } else {
-                    log::line(line);
-                }
-                carriedOn = true;
-            });
-            thread.join();
-            log::setSink(std::move(previous));
-            EXPECT_FALSE(carriedOn);
-            // The request's lock was released as the thread ended.
-            EXPECT_EQ(comm->sendAndWaitForResponse("{}", 500), std::optional<std::string>(""));
-        }
     }
 }
 

@@ -1,8 +1,11 @@
 // The life of a transport's transceiver thread, started and stopped from every thread: from the
 // caller's, from another, and from a log sink on the thread itself. One thread runs at most, once:
-// stopped, it does not start again, and no call waits for the thread from inside it.
+// stopped, it does not start again, and no call waits for the thread from inside it. And threads
+// that a log sink ends: the receiving thread, and a thread whose lines a lock holds back.
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +20,7 @@
 #include "tarnkit/connections/link/TcpComm.h"
 #include "tarnkit/messaging/transport/JsonComm.h"
 #include "tarnkit/messaging/transport/JsonConnection.h"
+#include "tarnkit/support/Log.h"
 #include "tests/cpp/lifetime/SinkCallBack.h"
 #include "tests/cpp/messaging/transport/FakeLink.h"
 #include "tests/support/Eventually.h"
@@ -185,6 +189,74 @@ TEST(TransceiverLife, NothingStartsOnceDisposeHasReturned) {
         ASSERT_TRUE(returnsWithin(kLifeBound, [comm] { comm->joinTransceiver(); })) << "round " << round;
         ASSERT_EQ(receivingThreads(), 0u) << "round " << round;
         ASSERT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u) << "round " << round;
+    }
+}
+
+// The ways a sink can end the thread that wrote its line.
+struct Ending {
+    const char* name;
+    void (*end)();
+};
+const Ending kEndings[] = {
+    {"pthread_exit", [] { pthread_exit(nullptr); }},
+    {"cancellation", [] {
+         pthread_cancel(pthread_self());
+         pthread_testcancel();
+     }},
+};
+
+// A sink that ends the thread that wrote the line ends that thread only: held back under a lock (a
+// request's "Received data" line, let out when the request releases its lock) or not, by
+// pthread_exit or by cancellation at a point inside the sink. The transport stays usable.
+TEST(LogSinkThatEndsItsThread, EndsOnlyThatThread) {
+    test::FastClock fast;
+    for (const Ending& ending : kEndings) {
+        for (bool held : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (held ? ", held line" : ", plain line"));
+            auto comm = std::make_shared<JsonComm>(nullptr, CommType::TCP_COMM);
+            const std::string line = held ? "Received data: " : "a plain line";
+            auto victim = std::make_shared<std::atomic<pthread_t>>();
+            log::Sink previous = log::setSink([&ending, victim, line](std::string_view written) {
+                if (pthread_equal(pthread_self(), victim->load()) && written.rfind(line, 0) == 0) ending.end();
+            });
+            std::atomic<bool> carriedOn{false};
+            std::thread thread([&] {
+                victim->store(pthread_self());
+                if (held) {
+                    comm->sendAndWaitForResponse("{}", 500);
+                } else {
+                    log::line(line);
+                }
+                carriedOn = true;
+            });
+            thread.join();
+            log::setSink(std::move(previous));
+            EXPECT_FALSE(carriedOn);
+            // The request's lock was released as the thread ended.
+            EXPECT_EQ(comm->sendAndWaitForResponse("{}", 500), std::optional<std::string>(""));
+        }
+    }
+}
+
+// The receiving thread ended by a sink at its first window: it gives the link back and counts as
+// ended, so stop() returns and a request reads its reply itself.
+TEST(LogSinkThatEndsItsThread, TheReceivingThreadEndsAndTheTransportCarriesOn) {
+    for (const Ending& ending : kEndings) {
+        SCOPED_TRACE(ending.name);
+        auto bench = std::make_shared<RxBench>();
+        bench->printer.on("Cfg.Item", [](const test::Request& r) {
+            return std::vector{test::send(test::replyTo(r, "Success", "{\"Speed\": \"4\"}"))};
+        });
+        log::Sink previous = log::setSink([&ending](std::string_view written) {
+            if (written.rfind(kFirstWindow, 0) == 0 && test::currentThreadName() == "tarnkit-rx") ending.end();
+        });
+        bench->comm->start();
+        EXPECT_TRUE(eventually([] { return receivingThreads() == 0; }));
+        log::setSink(std::move(previous));
+        ASSERT_TRUE(returnsWithin(kLifeBound, [bench] { bench->comm->stop(); }));
+        const std::string request = "{\"Command\": \"Cfg.Item\", \"From\": \"42\", \"TrackNo\": \"init\"}";
+        EXPECT_NE(bench->comm->sendAndWaitForResponse(request, 3000).value_or("").find("\"To\": \"42\""),
+                  std::string::npos);
     }
 }
 
