@@ -15,7 +15,8 @@ namespace tarnkit::log {
 using Sink = std::function<void(std::string_view line)>;
 
 // Writes one line to the system log. What the sink throws is caught: that line is lost, and the
-// writer carries on.
+// writer carries on. A sink may end its thread (pthread_exit, cancellation), except at a line that
+// a destructor writes: a thread cannot leave a destructor that way, and the process ends.
 void line(std::string_view text);
 // Writes one line to the console sink (standard output unless replaced), as line() does.
 void console(std::string_view text);

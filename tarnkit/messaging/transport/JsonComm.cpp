@@ -12,7 +12,6 @@
 #include "tarnkit/support/Json.h"
 #include "tarnkit/support/Log.h"
 #include "tarnkit/support/Numbers.h"
-#include "tarnkit/support/Threads.h"
 #include "tarnkit/support/Utf8.h"
 #include "tarnkit/support/Wait.h"
 
