@@ -113,7 +113,7 @@ Ref getKeyValuePairsFromElementList(const Call& c) {
     Ref data;
     Ref error;
     if (!parse(c, c[1], data, &error)) {
-        Ref line = Ref::steal(pyrt::intoPython([&] { return PyUnicode_FromFormat("Error parsing JSON: %S", error.get()); }));
+        Ref line = pyrt::strFormat("Error parsing JSON: %S", error.get());
         print(c, line.get());
         return Ref::steal(pyrt::intoPython([] { return PyDict_New(); }));
     }
@@ -126,8 +126,7 @@ Ref getKeyValuePairsFromElementList(const Call& c) {
     }
     Ref element = member(data.get(), elemName);
     if (!pyrt::truth(element.get())) {
-        Ref line = Ref::steal(
-            pyrt::intoPython([&] { return PyUnicode_FromFormat("Error: Element '%S' not found in JSON data.", elemName); }));
+        Ref line = pyrt::strFormat("Error: Element '%S' not found in JSON data.", elemName);
         print(c, line.get());
         return result;
     }
@@ -159,18 +158,14 @@ Ref convertDictionaryValuesToStrings(const Call& c) {
             if (pyrt::raises([&] { text = dumps(c, value); })) {
                 pyrt::Caught caught = pyrt::Caught::fetch();
                 if (!caught.matches(PyExc_TypeError) && !caught.matches(PyExc_ValueError)) caught.reraise();
-                Ref line = Ref::steal(pyrt::intoPython([&] {
-                    return PyUnicode_FromFormat("Error converting dict to JSON string for key '%S': %S", key,
-                                                caught.value.get());
-                }));
+                Ref line = pyrt::strFormat("Error converting dict to JSON string for key '%S': %S", key,
+                                           caught.value.get());
                 print(c, line.get());
                 continue;
             }
             pyrt::setItem(target, key, text.get());
         } else {
-            Ref line = Ref::steal(pyrt::intoPython([&] {
-                return PyUnicode_FromFormat("Unsupported type for conversion to string for key '%S'", key);
-            }));
+            Ref line = pyrt::strFormat("Unsupported type for conversion to string for key '%S'", key);
             print(c, line.get());
         }
     }

@@ -44,27 +44,24 @@ constexpr const char* kRegistryCapsule = "Quorvi.Json.Missive.JsonCommController
 
 template <class T>
 void releaseCapsule(PyObject* capsule) {
-    delete static_cast<std::shared_ptr<T>*>(PyCapsule_GetPointer(capsule, PyCapsule_GetName(capsule)));
+    delete static_cast<std::shared_ptr<T>*>(
+        pyrt::intoPython([capsule] { return PyCapsule_GetPointer(capsule, PyCapsule_GetName(capsule)); }));
 }
 
 // Stores a shared reference in the instance attribute `attribute`.
 template <class T>
 void hold(PyObject* self, const char* attribute, const char* name, std::shared_ptr<T> object) {
-    auto* box = new std::shared_ptr<T>(std::move(object));
-    PyObject* capsule = PyCapsule_New(box, name, releaseCapsule<T>);
-    if (!capsule) {
-        delete box;
-        throw pyrt::Error{};
-    }
-    pyrt::setAttr(self, attribute, Ref::steal(capsule).get());
+    auto box = std::make_unique<std::shared_ptr<T>>(std::move(object));
+    Ref capsule = pyrt::capsule(box.get(), name, releaseCapsule<T>);
+    box.release();  // the capsule's now
+    pyrt::setAttr(self, attribute, capsule.get());
 }
 
+// What `attribute` holds; ValueError when it is no capsule of that name.
 template <class T>
 std::shared_ptr<T> held(PyObject* self, const char* attribute, const char* name) {
     Ref capsule = pyrt::getAttr(self, attribute);
-    auto* box = static_cast<std::shared_ptr<T>*>(PyCapsule_GetPointer(capsule.get(), name));
-    if (!box) throw pyrt::Error{};
-    return *box;
+    return *static_cast<std::shared_ptr<T>*>(pyrt::capsulePointer(capsule.get(), name));
 }
 
 std::optional<std::string> optionalText(PyObject* value) {

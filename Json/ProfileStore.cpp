@@ -302,7 +302,7 @@ Ref request(const Call& c, const char* track, const char* command, PyObject* con
 
 Ref getConfigWithNumber(const Call& c) {
     Ref number = numberValue(jsonModule().get(), c[1]);
-    Ref content = Ref::steal(PyUnicode_FromFormat("{\"Number\": %U}", number.get()));
+    Ref content = pyrt::strFormat("{\"Number\": %U}", number.get());
     Ref reply = request(c, "Get", "cmd_read", content.get(), 3000);
     Ref scanner = c.global("KeyScanner");
     if (pyrt::truth(pyrt::callMethod(scanner.get(), "is_command_success_in_json", {reply.get()}).get())) {
@@ -335,7 +335,7 @@ Ref getAllConfig(const Call& c) {
             if (!caught.matches(PyExc_Exception)) caught.reraise();
             continue;
         }
-        pyrt::check(PyList_Append(result.get(), text.get()));
+        pyrt::append(result.get(), text.get());
     }
     if (PyErr_Occurred()) throw pyrt::Error{};
     return result;

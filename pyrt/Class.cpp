@@ -105,10 +105,9 @@ ClassBuilder& ClassBuilder::property(const Signature& getter, Body getBody, cons
 }
 
 // exec_body of types.new_class: fills the namespace as a class statement's body does.
-PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
-    auto* self = static_cast<ClassBuilder*>(PyCapsule_GetPointer(capsule, nullptr));
-    if (!self) return nullptr;
+PyObject* ClassBuilder::execBody(PyObject* builder, PyObject* ns) {
     const bool returned = detail::completes([&] {
+        auto* self = static_cast<ClassBuilder*>(capsulePointer(builder, nullptr));
         PyObject* moduleName = intoPython([&] { return PyDict_GetItemString(self->globals_, "__name__"); });
         if (moduleName) setItem(ns, str("__module__").get(), moduleName);
         setItem(ns, str("__qualname__").get(), str(self->qualname_).get());
@@ -128,9 +127,9 @@ PyObject* ClassBuilder::execBody(PyObject* capsule, PyObject* ns) {
 
 Ref ClassBuilder::build() {
     static PyMethodDef execDef = {"exec_body", reinterpret_cast<PyCFunction>(execBody), METH_O, nullptr};
-    Ref capsule = Ref::steal(PyCapsule_New(this, nullptr, nullptr));
+    Ref builder = capsule(this, nullptr);
     // Containers (the function too): on 3.11 their allocation may run the collector.
-    Ref exec = Ref::steal(intoPython([&] { return PyCFunction_New(&execDef, capsule.get()); }));
+    Ref exec = Ref::steal(intoPython([&] { return PyCFunction_New(&execDef, builder.get()); }));
     Ref bases = Ref::steal(intoPython([&] { return PyTuple_New(static_cast<Py_ssize_t>(bases_.size())); }));
     for (std::size_t i = 0; i < bases_.size(); ++i) {
         PyTuple_SET_ITEM(bases.get(), static_cast<Py_ssize_t>(i), Ref(bases_[i]).release());

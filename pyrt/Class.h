@@ -76,7 +76,7 @@ public:
 
 private:
     Ref makeMethod(const Signature& signature, Body body, std::initializer_list<PyObject*> defaults);
-    static PyObject* execBody(PyObject* capsule, PyObject* ns);
+    static PyObject* execBody(PyObject* builder, PyObject* ns);
 
     PyObject* globals_;
     std::vector<Ref> functions_;  // every function of the body, for the defining class

@@ -226,7 +226,8 @@ PyObject* descrGet(PyObject* self, PyObject* obj, PyObject*) {
 }
 
 PyObject* repr(PyObject* self) {
-    return PyUnicode_FromFormat("<function %U at %p>", asFunction(self)->qualname, self);
+    PyObject* qualname = asFunction(self)->qualname;
+    return intoPython([=] { return PyUnicode_FromFormat("<function %U at %p>", qualname, self); });
 }
 
 PyObject* getName(PyObject* self, void*) { return Py_NewRef(asFunction(self)->name); }
@@ -304,7 +305,7 @@ PyObject* getSignature(PyObject* self, void*) {
             PyObject* value = d >= 0 ? PyTuple_GET_ITEM(f->defaults, d) : empty.get();
             Ref param = call(parameterClass.get(), {pname.get(), kind.get()},
                              {{"default", value}, {"annotation", annotation ? annotation : empty.get()}});
-            check(PyList_Append(params.get(), param.get()));
+            append(params.get(), param.get());
         }
         PyObject* returns = intoPython([&] { return PyDict_GetItemString(annotations.get(), "return"); });
         signature = call(signatureClass.get(), {params.get()}, {{"return_annotation", returns ? returns : empty.get()}});

@@ -17,7 +17,7 @@ Ref fromModule(PyObject* module, const char* name) {
     Ref moduleName = Ref::maybe(intoPython([&] { return PyObject_GetAttrString(module, "__name__"); }));
     if (!moduleName) clearError();
     if (moduleName && PyUnicode_Check(moduleName.get())) {
-        Ref full = Ref::steal(PyUnicode_FromFormat("%U.%s", moduleName.get(), name));
+        Ref full = strFormat("%U.%s", moduleName.get(), name);
         // A module being imported is waited for (its spec is read, the import lock taken).
         PyObject* loaded = intoPython([&] { return PyImport_GetModule(full.get()); });
         if (loaded) return Ref::steal(loaded);
@@ -38,13 +38,10 @@ Ref fromModule(PyObject* module, const char* name) {
     }
     clearError();
     // %R and %S call the objects' __repr__ and __str__.
-    Ref message = Ref::steal(intoPython([&] {
-        return initializing
-                   ? PyUnicode_FromFormat("cannot import name '%s' from partially initialized module %R "
-                                          "(most likely due to a circular import) (%S)",
-                                          name, shown.get(), file.get())
-                   : PyUnicode_FromFormat("cannot import name '%s' from %R (%S)", name, shown.get(), file.get());
-    }));
+    Ref message = initializing ? strFormat("cannot import name '%s' from partially initialized module %R "
+                                           "(most likely due to a circular import) (%S)",
+                                           name, shown.get(), file.get())
+                               : strFormat("cannot import name '%s' from %R (%S)", name, shown.get(), file.get());
     intoPython([&] { PyErr_SetImportError(message.get(), moduleName ? moduleName.get() : nullptr, file.get()); });
     throw Error{};
 }
@@ -62,7 +59,8 @@ Ref importModule(PyObject* globals, const char* module, std::initializer_list<co
 
 }  // namespace
 
-Module::Module(PyObject* module) : module_(module), globals_(check(PyModule_GetDict(module))) {}
+Module::Module(PyObject* module)
+    : module_(module), globals_(check(intoPython([module] { return PyModule_GetDict(module); }))) {}
 
 Ref Module::import(const char* name) {
     Ref top = Ref::steal(intoPython([&] { return PyImport_ImportModuleLevel(name, globals_, nullptr, nullptr, 0); }));
@@ -124,15 +122,14 @@ namespace {
 std::int64_t owningInterpreter = -1;
 
 void requireOwningInterpreter(PyObject* module) {
-    std::int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    std::int64_t id = intoPython([] { return PyInterpreterState_GetID(PyInterpreterState_Get()); });
     if (id < 0) throw Error{};
     if (owningInterpreter < 0) owningInterpreter = id;
     if (owningInterpreter == id) return;
     Ref name = Ref::steal(intoPython([&] { return PyModule_GetNameObject(module); }));
-    Ref message = Ref::steal(PyUnicode_FromFormat(
-        "%U cannot be loaded in a second interpreter: the Quorvi modules run in one interpreter per "
-        "process, and it is loaded in interpreter %lld",
-        name.get(), static_cast<long long>(owningInterpreter)));
+    Ref message = strFormat("%U cannot be loaded in a second interpreter: the Quorvi modules run in one "
+                            "interpreter per process, and it is loaded in interpreter %lld",
+                            name.get(), static_cast<long long>(owningInterpreter));
     intoPython([&] { PyErr_SetImportError(message.get(), name.get(), nullptr); });
     throw Error{};
 }

@@ -12,9 +12,9 @@ Ref str(std::string_view text) {
     }));
 }
 
-Ref integer(long long value) { return Ref::steal(PyLong_FromLongLong(value)); }
+Ref integer(long long value) { return Ref::steal(intoPython([value] { return PyLong_FromLongLong(value); })); }
 
-Ref real(double value) { return Ref::steal(PyFloat_FromDouble(value)); }
+Ref real(double value) { return Ref::steal(intoPython([value] { return PyFloat_FromDouble(value); })); }
 
 Ref tuple(std::initializer_list<PyObject*> items) {
     // A tracked container's allocation may run the collector, and with it __del__.
@@ -29,6 +29,20 @@ std::string utf8(PyObject* text) {
     const char* data = intoPython([&] { return PyUnicode_AsUTF8AndSize(text, &size); });
     if (!data) throw Error{};
     return std::string(data, static_cast<std::size_t>(size));
+}
+
+Ref concat(PyObject* a, PyObject* b) { return Ref::steal(intoPython([&] { return PyUnicode_Concat(a, b); })); }
+
+void append(PyObject* list, PyObject* item) { check(intoPython([&] { return PyList_Append(list, item); })); }
+
+Ref capsule(void* pointer, const char* name, PyCapsule_Destructor destructor) {
+    return Ref::steal(intoPython([&] { return PyCapsule_New(pointer, name, destructor); }));
+}
+
+void* capsulePointer(PyObject* capsule, const char* name) {
+    void* pointer = intoPython([&] { return PyCapsule_GetPointer(capsule, name); });
+    if (!pointer) throw Error{};
+    return pointer;
 }
 
 Ref getAttr(PyObject* obj, const char* name) {

@@ -40,7 +40,9 @@ namespace detail {
 }
 
 // Runs f, a step that may hand control to Python code or take the GIL back: a call, an attribute
-// read or write, a decref that may run __del__, PyEval_RestoreThread. An interpreter that is
+// read or write, a decref that may run __del__, PyEval_RestoreThread, and every call of the C API
+// that may set an exception (on 3.11 making the exception object may run the collector, and with
+// it __del__, which gives the GIL up and takes it back). An interpreter that is
 // shutting down ends a thread that takes the GIL back by unwinding its stack (pthread_exit), and
 // the code above would then run without the GIL (releasing objects, setting errors) or end objects
 // that wait for threads. The unwinding stops here, before any frame of the runtime or of a module
@@ -128,6 +130,21 @@ inline Ref boolean(bool value) { return Ref::borrow(value ? Py_True : Py_False);
 Ref tuple(std::initializer_list<PyObject*> items);
 // The UTF-8 text of a str; throws Error (TypeError) for anything else.
 std::string utf8(PyObject* text);
+// A str that PyUnicode_FromFormat makes of format and args (%U, %s, %zd, ...; %S and %R run the
+// objects' __str__ and __repr__).
+template <class... Args>
+Ref strFormat(const char* format, Args... args) {
+    return Ref::steal(intoPython([&] { return PyUnicode_FromFormat(format, args...); }));
+}
+// a + b for two str; throws Error (TypeError) for anything else.
+Ref concat(PyObject* a, PyObject* b);
+// list.append(item) for a list.
+void append(PyObject* list, PyObject* item);
+
+// A capsule holding pointer under name; its release runs destructor (if any).
+Ref capsule(void* pointer, const char* name, PyCapsule_Destructor destructor = nullptr);
+// The pointer a capsule of that name holds; throws Error (ValueError) for anything else.
+void* capsulePointer(PyObject* capsule, const char* name);
 
 // Attribute access, as obj.name and obj.name = value.
 Ref getAttr(PyObject* obj, const char* name);

@@ -78,7 +78,7 @@ Ref fromCoordinates(const Call& c) {
 Ref setBarcodes(const Call& c) {
     PyObject* item = c.arg("barcode_item");
     Ref barcodes = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
-    if (pyrt::truth(item)) pyrt::check(PyList_Append(barcodes.get(), item));
+    if (pyrt::truth(item)) pyrt::append(barcodes.get(), item);
     pyrt::setAttr(c[0], "barcodes", barcodes.get());
     return pyrt::none();
 }
@@ -89,7 +89,7 @@ Ref summary(const Call& c) {
     Ref name = pyrt::format(pyrt::getAttr(type.get(), "name").get());
     Ref barcodes = pyrt::getAttr(c[0], "barcodes");
     Py_ssize_t count = pyrt::length(barcodes.get());
-    return Ref::steal(PyUnicode_FromFormat("Barcode Type: %U, Count: %zd", name.get(), count));
+    return pyrt::strFormat("Barcode Type: %U, Count: %zd", name.get(), count);
 }
 
 void exec(pyrt::Module& m) {

@@ -89,8 +89,6 @@ Ref dataMatrixInit(const Call& c) {
 // f"{self.ctrl_char_delimiter}": the delimiter formatted with an empty specification.
 Ref delimiter(PyObject* self) { return pyrt::format(pyrt::getAttr(self, "ctrl_char_delimiter").get()); }
 
-Ref concat(const Ref& a, PyObject* b) { return Ref::steal(PyUnicode_Concat(a.get(), b)); }
-
 // The delimiter and chr(value + 64) for values up to 31 (no lower bound), else chr(value).
 Ref ctrlChar(const Call& c) {
     PyObject* value = c.arg("decimal_char_value");
@@ -99,12 +97,12 @@ Ref ctrlChar(const Call& c) {
         Ref text = delimiter(c[0]);
         Ref offset = pyrt::integer(64);
         Ref code = Ref::steal(pyrt::intoPython([&] { return PyNumber_Add(value, offset.get()); }));
-        return concat(text, pyrt::call(c.global("chr").get(), {code.get()}).get());
+        return pyrt::concat(text.get(), pyrt::call(c.global("chr").get(), {code.get()}).get());
     }
     return pyrt::call(c.global("chr").get(), {value});
 }
 
-Ref fnc1(const Call& c) { return concat(delimiter(c[0]), pyrt::str("1").get()); }
+Ref fnc1(const Call& c) { return pyrt::concat(delimiter(c[0]).get(), pyrt::str("1").get()); }
 
 // --- The module --------------------------------------------------------------------------------
 

@@ -55,8 +55,8 @@ Ref summary(const Call& c) {
     Ref endX = coordinate("end", "x");
     Ref endY = coordinate("end", "y");
     Ref thickness = pyrt::format(pyrt::getAttr(self, "line_thickness").get());
-    return Ref::steal(PyUnicode_FromFormat("ALine. start: (%U,%U), end: (%U,%U), LT: %U", startX.get(), startY.get(),
-                                           endX.get(), endY.get(), thickness.get()));
+    return pyrt::strFormat("ALine. start: (%U,%U), end: (%U,%U), LT: %U", startX.get(), startY.get(), endX.get(),
+                           endY.get(), thickness.get());
 }
 
 void exec(pyrt::Module& m) {

@@ -101,8 +101,8 @@ PyObject* keep(Ref r) { return r.release(); }
 
 // --- Steps into Python ----------------------------------------------------------------------
 // Every C API step that may run Python code (a method or property of a subclass, an operator,
-// __index__, __del__, the collector) goes through pyrt::intoPython; its arguments are made
-// before, outside it.
+// __index__, __del__, the collector) or set an exception (whose making may run the collector)
+// goes through pyrt::intoPython; its arguments are made before, outside it.
 
 // The new reference a step gives (NULL: an exception is set).
 template <class F>
@@ -282,7 +282,7 @@ std::int32_t position(PyObject* self) {
 
 // Raises what data[index] raises at an index past the data (the container's own IndexError).
 [[noreturn]] void readPast(PyObject* data, long long index) {
-    Ref i = Ref::steal(PyLong_FromLongLong(index));
+    Ref i = pyrt::integer(index);
     Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
     if (!item) throw pyrt::Error{};
     pyrt::fail(PyExc_IndexError, "index out of range");
@@ -294,7 +294,7 @@ std::shared_ptr<const tarnkit::Bytes> dataAt(PyObject* data, long long pos) {
     std::shared_ptr<const tarnkit::Bytes> bytes;
     if (!pyrt::raises([&] { bytes = bytesOf(data); })) return bytes;
     pyrt::Caught failed = pyrt::Caught::fetch();
-    Ref i = Ref::steal(PyLong_FromLongLong(pos));
+    Ref i = pyrt::integer(pos);
     Ref item = Ref::maybe(pyrt::intoPython([&] { return PyObject_GetItem(data, i.get()); }));
     if (!item) throw pyrt::Error{};
     failed.reraise();
@@ -324,7 +324,7 @@ void appendCodewords(PyObject* self, const std::vector<std::int32_t>& codewords,
     Ref list = get(self, DATA_CODEWORDS);
     for (std::size_t i = 0; i < codewords.size(); ++i) {
         Ref v = i == 0 && latch && codewords[0] == core::kLatchText ? Ref::borrow(latch) : number(codewords[i]);
-        if (PyList_CheckExact(list.get())) pyrt::check(PyList_Append(list.get(), v.get()));
+        if (PyList_CheckExact(list.get())) pyrt::append(list.get(), v.get());
         else pyrt::callMethod(list.get(), "append", {v.get()});
     }
 }
@@ -408,7 +408,7 @@ Ref versionNumber(const Call& c) {
 
 Ref totalLength(const Call& c) {
     PyObject* self = c[0];
-    Ref length = Ref::steal(PyLong_FromSsize_t(pyrt::length(get(self, DATA_CODEWORDS).get())));
+    Ref length = pyrt::integer(pyrt::length(get(self, DATA_CODEWORDS).get()));
     return arith(PyNumber_Add, length.get(), get(self, ERROR_CORRECTION_LENGTH).get());
 }
 
@@ -417,7 +417,7 @@ Ref aspect1to2Column(const Call& c) {
     long long t = 0;
     if (PyLong_Check(total.get())) {
         int overflow = 0;
-        t = PyLong_AsLongLongAndOverflow(total.get(), &overflow);
+        t = asLongLong(total.get(), &overflow);
         if (overflow) t = overflow > 0 ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
     } else {
         // A real total: it lies at or below a whole threshold exactly when its ceiling does.
@@ -505,10 +505,13 @@ Ref setGlobalLabelIdCharacterSet(const Call& c) {
         return pyrt::none();
     }
     std::optional<int> part;
-    Py_ssize_t size = 0;
-    if (const char* text = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &size) : nullptr)
-        part = core::charsetPart(std::string(text, static_cast<std::size_t>(size)), kRules);
-    pyrt::clearError();  // a name that is no UTF-8 is no character-set name
+    std::string text;
+    if (PyUnicode_Check(name)) {
+        if (pyrt::raises([&] { text = pyrt::utf8(name); }))
+            pyrt::clearError();  // a name that is no UTF-8 is no character-set name
+        else
+            part = core::charsetPart(text, kRules);
+    }
     if (!part)
         pyrt::raise(PyExc_ValueError,
                     "PDF417 Character set code in error. Must be ISO-8859-n (1-9, 13, 15). Default is ISO-8859-1.");
@@ -592,10 +595,10 @@ tarnkit::EncodingControl encodingControl(PyObject* self) {
 // set's number is int() of the name after its first nine characters, the label identifiers are
 // divided as given (a value no codeword can hold is refused when the matrix is drawn).
 void appendHeader(PyObject* self, PyObject* list) {
-    auto append = [list](const Ref& v) { pyrt::check(PyList_Append(list, v.get())); };
+    auto append = [list](const Ref& v) { pyrt::append(list, v.get()); };
     Ref charset = get(self, GLI_CHARACTER_SET);
     if (PyUnicode_Check(charset.get()) && PyUnicode_GET_LENGTH(charset.get()) > 0) {
-        Ref part = Ref::steal(PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX));
+        Ref part = into([&] { return PyUnicode_Substring(charset.get(), 9, PY_SSIZE_T_MAX); });
         Ref n = into([&] { return PyLong_FromUnicodeObject(part.get(), 10); });
         append(number(core::kGliCharacterSet));
         append(arith(PyNumber_Add, n.get(), number(2).get()));
@@ -629,12 +632,12 @@ Ref dataEncoding(const Call& c) {
     PyObject* self = c[0];
     DataCopyScope scope;
     Ref list = newList(0);
-    pyrt::check(PyList_Append(list.get(), g.codeword[0]));
+    pyrt::append(list.get(), g.codeword[0]);
     set(self, DATA_CODEWORDS, list.get());
     appendHeader(self, list.get());
     setInt(self, BARCODE_DATA_POS, 0);
     const Py_ssize_t length = pyrt::length(get(self, BARCODE_BINARY_DATA).get());
-    set(self, BARCODE_DATA_LENGTH, Ref::steal(PyLong_FromSsize_t(length)).get());
+    set(self, BARCODE_DATA_LENGTH, pyrt::integer(length).get());
     const tarnkit::EncodingControl control = encodingControl(self);
 
     bool whole = ownConstant(constant(self, SWITCH_TO_TEXT_MODE).get(), SWITCH_TO_TEXT_MODE);
@@ -784,14 +787,15 @@ bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 void appendOddGroup(core::EncoderState& s, const std::uint8_t* group, long long g) {
     std::string text = "1";
     for (long long i = 0; i < g; ++i) text += static_cast<char>(group[i]);
-    Ref latin = Ref::steal(PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+    const auto size = static_cast<Py_ssize_t>(text.size());
+    Ref latin = into([&] { return PyUnicode_DecodeLatin1(text.data(), size, nullptr); });
     Ref value = into([&] { return PyLong_FromUnicodeObject(latin.get(), 10); });
     // Its base-900 digits, the most significant first.
     std::vector<std::int32_t> digits;
     Ref base = number(900);
     do {
         Ref pair = arith(PyNumber_Divmod, value.get(), base.get());
-        digits.push_back(static_cast<std::int32_t>(PyLong_AsLong(PyTuple_GET_ITEM(pair.get(), 1))));
+        digits.push_back(int32(PyTuple_GET_ITEM(pair.get(), 1)));
         value = Ref::borrow(PyTuple_GET_ITEM(pair.get(), 0));
     } while (pyrt::truth(value.get()));
     s.dataCodewords.insert(s.dataCodewords.end(), digits.rbegin(), digits.rend());
@@ -1377,11 +1381,11 @@ Ref factBigInt900(const Call& c) {
     Ref decimal = pyrt::getAttr(c.global("decimal").get(), "Decimal");
     Ref list = newList(0);
     Ref last = pyrt::call(decimal.get(), {number(1).get()});
-    pyrt::check(PyList_Append(list.get(), last.get()));
+    pyrt::append(list.get(), last.get());
     for (int i = 1; i < 15; ++i) {
         Ref factor = pyrt::call(decimal.get(), {number(900).get()});
         last = arith(PyNumber_Multiply, last.get(), factor.get());
-        pyrt::check(PyList_Append(list.get(), last.get()));
+        pyrt::append(list.get(), last.get());
     }
     return list;
 }
@@ -1418,9 +1422,10 @@ Ref codewordTable(const Call&) {
 
 // The literal pool: names and integers made once.
 void makePool() {
-    for (int a = 0; a < ATTR_COUNT; ++a) g.attr[a] = keep(Ref::steal(PyUnicode_InternFromString(kAttrNames[a])));
-    for (int s = 0; s < STEP_COUNT; ++s) g.step[s] = keep(Ref::steal(PyUnicode_InternFromString(kStepNames[s])));
-    for (int k = 0; k < CONSTANT_COUNT; ++k) g.constant[k] = keep(Ref::steal(PyUnicode_InternFromString(kConstantNames[k])));
+    auto name = [](const char* text) { return keep(into([text] { return PyUnicode_InternFromString(text); })); };
+    for (int a = 0; a < ATTR_COUNT; ++a) g.attr[a] = name(kAttrNames[a]);
+    for (int s = 0; s < STEP_COUNT; ++s) g.step[s] = name(kStepNames[s]);
+    for (int k = 0; k < CONSTANT_COUNT; ++k) g.constant[k] = name(kConstantNames[k]);
     for (int i = 0; i < 929; ++i) g.codeword[i] = keep(pyrt::integer(i));
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 929; ++i) g.pattern[k][i] = keep(pyrt::integer(core::kSymbolPatterns[k][i]));
@@ -1440,7 +1445,7 @@ Ref enumeration(pyrt::Module& m, const char* name, const char* const (&members)[
 
 Ref pattern(const char* bits) {
     Ref list = newList(0);
-    for (; *bits; ++bits) pyrt::check(PyList_Append(list.get(), *bits == '1' ? Py_True : Py_False));
+    for (; *bits; ++bits) pyrt::append(list.get(), *bits == '1' ? Py_True : Py_False);
     return list;
 }
 

@@ -41,7 +41,7 @@ Ref dataFrameChar(const Call& c) {
 Ref rduDots(const Call& c) {
     const float dots = quorvi::vorn::real(c[0], "dots");
     const float dpi = quorvi::vorn::real(c[1], "dpi_resolution");
-    return Ref::steal(PyFloat_FromDouble(VORN::rduDotsFromDots(dots, dpi)));
+    return pyrt::real(VORN::rduDotsFromDots(dots, dpi));
 }
 
 Ref minLT(const Call& c) { return pyrt::integer(VORN::minLT(quorvi::vorn::int32(c[0], "thickness"))); }

@@ -59,7 +59,7 @@ Ref fieldTag(const Call& c) {
     Ref zero = pyrt::integer(0);
     const bool above = pyrt::compare(id.get(), zero.get(), Py_GT);
     Ref chosen = above ? id : pyrt::integer(1);
-    return Ref::steal(PyUnicode_Concat(pyrt::str("DF").get(), pyrt::format(chosen.get()).get()));
+    return pyrt::concat(pyrt::str("DF").get(), pyrt::format(chosen.get()).get());
 }
 
 void readBitFieldExtras(pyrt::ClassBuilder& cls) { cls.property({"field_tag", {{"self"}}, "str"}, fieldTag); }
@@ -131,8 +131,8 @@ Ref init(const Call& c) {
 
 Ref rawContent(const Call& c) {
     Ref eol = terminator(c);
-    Ref text = Ref::steal(PyUnicode_Concat(eol.get(), c[1]));
-    text = Ref::steal(PyUnicode_Concat(text.get(), eol.get()));
+    Ref text = pyrt::concat(eol.get(), c[1]);
+    text = pyrt::concat(text.get(), eol.get());
     append(c[0], text.get());
     return pyrt::none();
 }
@@ -188,7 +188,7 @@ Ref rfidVerify(const Call& c) {
 // format(self.name, ""), refused when it would break its unquoted line.
 Ref formName(PyObject* self) {
     Ref name = pyrt::format(pyrt::getAttr(self, "name").get());
-    Ref bytes = Ref::steal(PyUnicode_AsEncodedString(name.get(), "utf-8", "surrogatepass"));
+    Ref bytes = Ref::steal(pyrt::intoPython([&] { return PyUnicode_AsEncodedString(name.get(), "utf-8", "surrogatepass"); }));
     tarnkit::checkVornField("Name", std::string(PyBytes_AS_STRING(bytes.get()),
                                                  static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get()))));
     return name;
@@ -198,11 +198,14 @@ class Text {
 public:
     Text() : parts_(Ref::steal(pyrt::intoPython([] { return PyList_New(0); }))) {}
     Text& operator<<(const Ref& part) {
-        pyrt::check(PyList_Append(parts_.get(), part.get()));
+        pyrt::append(parts_.get(), part.get());
         return *this;
     }
     Text& operator<<(const char* part) { return *this << pyrt::str(part); }
-    Ref join() const { return Ref::steal(PyUnicode_Join(pyrt::str("").get(), parts_.get())); }
+    Ref join() const {
+        Ref empty = pyrt::str("");
+        return Ref::steal(pyrt::intoPython([&] { return PyUnicode_Join(empty.get(), parts_.get()); }));
+    }
 
 private:
     Ref parts_;

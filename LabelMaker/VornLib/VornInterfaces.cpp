@@ -50,7 +50,7 @@ bool flagOf(PyObject* obj, const char* name) { return pyrt::truth(pyrt::getAttr(
 // A list holding the one field given, or an empty list for None.
 Ref fieldList(PyObject* field) {
     Ref list = Ref::steal(pyrt::intoPython([] { return PyList_New(0); }));
-    if (field != Py_None) pyrt::check(PyList_Append(list.get(), field));
+    if (field != Py_None) pyrt::append(list.get(), field);
     return list;
 }
 

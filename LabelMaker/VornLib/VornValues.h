@@ -29,7 +29,7 @@ inline long number(PyObject* value, const char* field) {
     pyrt::Ref member = memberValue(value);
     pyrt::Ref index = pyrt::Ref::steal(pyrt::intoPython([&] { return PyNumber_Index(member.get()); }));
     int overflow = 0;
-    long result = PyLong_AsLongAndOverflow(index.get(), &overflow);
+    long result = pyrt::intoPython([&] { return PyLong_AsLongAndOverflow(index.get(), &overflow); });
     if (result == -1 && PyErr_Occurred()) throw pyrt::Error{};
     if (overflow != 0) pyrt::failFormat(PyExc_OverflowError, "[%s] does not fit in a 64-bit field", field);
     return result;

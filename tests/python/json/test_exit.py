@@ -339,6 +339,107 @@ def test_ending_inside_a_buffer_release_is_clean():
     assert "checked 1 threads" in result.stderr, result.stderr[-2000:]
 
 
+# A thread inside a failing call of the C API, held there by a __del__ that the collector runs: on
+# 3.11 an error set while another is handled makes its exception object at once, and with the
+# threshold at 1 that allocation collects. The thread leaves cyclic garbage, then allocates
+# nothing while no error is set (which keeps the collector off) but inside the call, so the
+# garbage is collected there. A thread that never ends its collection keeps the interpreter from
+# collecting at exit: the checker goes when the shutting-down interpreter flushes sys.stdout.
+FAILING = PRELUDE + r"""
+class Token:
+    pass
+
+
+class Parked:
+    def __init__(self, owner, objects):
+        self.owner = owner
+        self.objects = objects
+        self.cycle = self
+
+    def __del__(self):
+        if threading.get_ident() == self.owner:
+            hold_and_block(*self.objects)
+        else:
+            Parked(self.owner, self.objects)   # collected by another thread: left for the next
+
+
+def failing(call, *objects):
+    try:
+        raise LookupError
+    except LookupError:
+        gc.collect()   # the count starts anew: the garbage's own allocation does not collect
+        Parked(threading.get_ident(), objects)
+        while True:
+            try:
+                call()
+            except Exception:
+                pass
+
+
+class CheckedAtFlush:
+    closed = False
+
+    def __init__(self):
+        self.checker = Checker()
+
+    def flush(self):
+        self.checker = None
+
+
+gc.set_threshold(1)
+"""
+
+FAILING_CALLS = {
+    # held() reads a capsule that is none.
+    "capsule": r"""
+from Quorvi.Json import Missive
+link = Missive.TcpComm("127.0.0.1", 9)
+link._link = Token()
+start(failing, lambda: link.open(), link._link)
+""",
+    # ctrl_char concatenates the delimiter and what the module's chr gave.
+    "concatenation": r"""
+from Quorvi.LabelMaker.Interfaces import IMatrixSymbol
+matrix = IMatrixSymbol.ADataMatrix()
+no_str = Token()
+IMatrixSymbol.chr = lambda code: no_str
+start(failing, lambda: matrix.ctrl_char(1), no_str)
+""",
+    # A character-set name whose UTF-8 form has a lone surrogate (no handled error needed: the
+    # exception is made by the codec); its own strip, so looking it up makes no bound method.
+    "UTF-8 form": r"""
+from Quorvi.LabelMaker.VORN.Stackwright import Stackwright
+encoder = Stackwright()
+
+
+class Name(str):
+    pass
+
+
+name = Name("ISO-8859-1\udc80")
+name.strip = lambda: name
+start(failing, lambda: encoder.set_global_label_id_character_set(name), name)
+""",
+}
+
+FAILING_END = r"""
+if not inside.acquire(timeout=60):
+    sys.exit("the thread did not get inside its call")
+sys.stdout = CheckedAtFlush()
+"""
+
+
+@pytest.mark.skipif(sys.version_info >= (3, 12),
+                    reason="Python 3.12 runs the collector only between bytecodes, never inside a call of the C API")
+@pytest.mark.parametrize("failing", list(FAILING_CALLS))
+def test_ending_inside_a_failing_call_is_clean(failing):
+    program = FAILING + FAILING_CALLS[failing] + FAILING_END
+    result = subprocess.run([sys.executable, "-c", program], capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr[-2000:]
+    assert not any(bad in result.stderr for bad in BAD), result.stderr[-2000:]
+    assert "checked 1 threads" in result.stderr, result.stderr[-2000:]
+
+
 def library_threads():
     """The library's threads that have not begun to exit: a joined thread may be listed a moment
     longer, marked exiting (PF_EXITING in its stat flags) before the join returned."""

@@ -26,21 +26,23 @@ Ref boxCount(const Call& c) { return pyrt::getAttr(c[0], "width"); }
 
 Ref boxScale(const Call& c) {
     Ref width = pyrt::getAttr(c[0], "width");
-    Ref scaled = Ref::steal(PyNumber_Multiply(width.get(), c[1]));
+    Ref scaled = Ref::steal(pyrt::intoPython([&] { return PyNumber_Multiply(width.get(), c[1]); }));
     pyrt::setAttr(c[0], "width", scaled.get());
     return scaled;
 }
 
-Ref boxHalf(const Call& c) { return Ref::steal(PyNumber_TrueDivide(c[0], pyrt::integer(2).get())); }
+Ref boxHalf(const Call& c) {
+    Ref two = pyrt::integer(2);
+    return Ref::steal(pyrt::intoPython([&] { return PyNumber_TrueDivide(c[0], two.get()); }));
+}
 
 Ref boxUnit(const Call& c) {
-    Ref one = Ref::steal(PyFloat_FromDouble(1.0));
-    return pyrt::call(c[0], {one.get()});
+    return pyrt::call(c[0], {pyrt::real(1.0).get()});
 }
 
 Ref describeSetup(const Call& c) {
     Ref x = pyrt::getAttr(c[0], "x");
-    return Ref::steal(PyUnicode_FromFormat("Setup %S", x.get()));
+    return pyrt::strFormat("Setup %S", x.get());
 }
 
 // Reads Marker from the sibling module now, every call.
@@ -62,7 +64,7 @@ Ref guarded(const Call& c) {
 // "value=" and the value as an f-string writes it.
 Ref summary(const Call& c) {
     Ref text = pyrt::format(c[0]);
-    return Ref::steal(PyUnicode_FromFormat("value=%U", text.get()));
+    return pyrt::strFormat("value=%U", text.get());
 }
 
 void exec(pyrt::Module& m) {

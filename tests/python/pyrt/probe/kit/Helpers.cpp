@@ -18,12 +18,12 @@ template <const char* Name>
 Ref visit(const Call& c) {
     pyrt::callSuper(c, "__init__");
     Ref trail = pyrt::getAttr(c[0], "trail");
-    pyrt::check(PyList_Append(trail.get(), pyrt::str(Name).get()));
+    pyrt::append(trail.get(), pyrt::str(Name).get());
     return pyrt::none();
 }
 
 Ref rootInit(const Call& c) {
-    pyrt::setAttr(c[0], "trail", Ref::steal(PyList_New(0)).get());
+    pyrt::setAttr(c[0], "trail", Ref::steal(pyrt::intoPython([] { return PyList_New(0); })).get());
     return pyrt::none();
 }
 
@@ -31,7 +31,7 @@ Ref rootInit(const Call& c) {
 Ref madeBy(const Call& c) {
     Ref base = pyrt::callSuper(c, "made_by");
     Ref name = pyrt::getAttr(c[0], "__name__");
-    return Ref::steal(PyUnicode_FromFormat("%U<%U", name.get(), base.get()));
+    return pyrt::strFormat("%U<%U", name.get(), base.get());
 }
 
 Ref rootMadeBy(const Call&) { return pyrt::str("Root"); }
@@ -51,7 +51,8 @@ Ref initialize(const Call& c) {
 
 Ref double_(const Call& c) {
     Ref value = pyrt::getAttr(c[0], "_value");
-    return Ref::steal(PyNumber_Multiply(value.get(), pyrt::integer(2).get()));
+    Ref two = pyrt::integer(2);
+    return Ref::steal(pyrt::intoPython([&] { return PyNumber_Multiply(value.get(), two.get()); }));
 }
 
 constexpr char kLeft[] = "Left";
