@@ -83,7 +83,7 @@ struct JsonComm::Core : std::enable_shared_from_this<JsonComm::Core> {
     // A transport runs at most one transceiver thread, ever. Its states, under rxMutex_:
     //   Idle      none has run. launch() starts it (not on a disposed transport or a lost link)
     //             and moves to Running; cancel() moves to Ended, with no thread.
-    //   Running   the thread reads the link; on TCP it owns the link (see takeOverLink).
+    //   Running   the thread reads the link; on TCP it owns the link (see takeOverLinkLocked).
     //             cancel() (stop, stopEx, dispose, destruction) moves to Stopping; the thread
     //             moves to Ended by itself when the link ends.
     //   Stopping  its signal is cancelled; it ends after its current window.
@@ -161,7 +161,7 @@ struct JsonComm::Core : std::enable_shared_from_this<JsonComm::Core> {
     ChannelList msgListeners_AllMsgs_;
     ChannelList msgListeners_Unsolicited_;
     ChannelTable solicitedListenerTable_;
-    // Receive buffer of the frame reader: used by whoever reads the link (see takeOverLink).
+    // Receive buffer of the frame reader: used by whoever reads the link (see takeOverLinkLocked).
     FrameCutter _jsonReceived;
     // Set once the link's end has been read (see linkLost()).
     std::atomic<bool> linkEnded_{false};
