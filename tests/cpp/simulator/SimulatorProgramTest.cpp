@@ -378,37 +378,40 @@ TEST_F(SimulatorProgram, SendsItsAlertListForEveryPrintJob) {
     EXPECT_EQ(occurrences(program.output(), "port 9100, 8 bytes:"), 4u);
 }
 
+// Every wrong option, an address outside 127.0.0.0/8 as well, gets its reason, the usage and exit code 2.
 TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
     const struct {
         std::vector<std::string> args;
-        int code;
         std::string error;
     } cases[] = {
-        {{"--address"}, 2, "every option takes a value: --address"},
-        {{"--lifetime", "5", "--fault"}, 2, "every option takes a value: --fault"},
-        {{"--bogus"}, 2, "unknown option --bogus"},
-        {{"--address", "127.0.0.5", "--bogus"}, 2, "unknown option --bogus"},
-        {{"--fault", "x"}, 2, "wrong value for --fault: x"},
-        {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
-        {{"--every", "0"}, 2, "wrong value for --every: 0"},
-        {{"--alert", "fault 1", "--every", "0.0001"}, 2, "wrong value for --every: 0.0001"},
-        {{"--alert", "fault 1", "--after-print", "0.0009"}, 2, "wrong value for --after-print: 0.0009"},
-        {{"--address", ""}, 2, "wrong value for --address: \n"},
-        {{"--port", "5000", "--raw-port", "5000"}, 2, "--port and --raw-port must differ: 5000"},
-        {{"--raw-port", "3007"}, 2, "--port and --raw-port must differ: 3007"},
-        {{"--every", "1"}, 2, "give at least one --alert"},
-        {{"--alert", "paper out"}, 2, "--alert paper out: unknown alert 'paper'"},
-        {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, 2, "exclude each other"},
-        {{"--verbose", "1"}, 2, "unknown option --verbose"},
-        {{"--address", "10.0.0.1"}, 1, "10.0.0.1 is not a 127.0.0.0/8 address"},
+        {{"--address"}, "every option takes a value: --address"},
+        {{"--lifetime", "5", "--fault"}, "every option takes a value: --fault"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--address", "127.0.0.5", "--bogus"}, "unknown option --bogus"},
+        {{"--fault", "x"}, "wrong value for --fault: x"},
+        {{"--property", "media.type={\"Type\": "}, "wrong value for --property: media.type={\"Type\": "},
+        {{"--every", "0"}, "wrong value for --every: 0"},
+        {{"--alert", "fault 1", "--every", "0.0001"}, "wrong value for --every: 0.0001"},
+        {{"--alert", "fault 1", "--after-print", "0.0009"}, "wrong value for --after-print: 0.0009"},
+        {{"--port", "5000", "--raw-port", "5000"}, "--port and --raw-port must differ: 5000"},
+        {{"--raw-port", "3007"}, "--port and --raw-port must differ: 3007"},
+        {{"--every", "1"}, "give at least one --alert"},
+        {{"--alert", "paper out"}, "--alert paper out: unknown alert 'paper'"},
+        {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, "exclude each other"},
+        {{"--verbose", "1"}, "unknown option --verbose"},
+        {{"--address", ""}, "wrong value for --address:  (not a 127.0.0.0/8 address)"},
+        {{"--address", "10.0.0.1"}, "wrong value for --address: 10.0.0.1 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243.300"}, "wrong value for --address: 127.0.243.300 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243"}, "wrong value for --address: 127.0.243 (not a 127.0.0.0/8 address)"},
+        {{"--address", "localhost"}, "wrong value for --address: localhost (not a 127.0.0.0/8 address)"},
+        {{"--address", "::1"}, "wrong value for --address: ::1 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243.200 "}, "wrong value for --address: 127.0.243.200  (not a 127.0.0.0/8 address)"},
     };
     for (const auto& c : cases) {
         Program program(c.args);
-        EXPECT_EQ(program.exitCode(5s), c.code) << c.error;
+        EXPECT_EQ(program.exitCode(5s), 2) << c.error;
         EXPECT_TRUE(program.waitForErrors(c.error)) << program.errors();
-        if (c.code == 2) {
-            EXPECT_TRUE(program.waitForErrors("usage: tarnkit-printer-sim")) << c.error;
-        }
+        EXPECT_TRUE(program.waitForErrors("usage: tarnkit-printer-sim")) << c.error;
     }
 }
 

@@ -87,10 +87,11 @@ void writeAll(int fd, const std::string& bytes) {
 }
 
 int listenOn(const std::string& address, std::uint16_t port) {
-    in_addr addr{};
-    if (::inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
+    if (!isLoopbackAddress(address)) {
         throw std::runtime_error("printer simulator: " + address + " is not a 127.0.0.0/8 address");
     }
+    in_addr addr{};
+    ::inet_pton(AF_INET, address.c_str(), &addr);
     // Non-blocking, so that the accept loop takes every waiting connection and then goes back to
     // waiting; the connections it accepts block.
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -113,6 +114,11 @@ int listenOn(const std::string& address, std::uint16_t port) {
 }
 
 }  // namespace
+
+bool isLoopbackAddress(const std::string& text) {
+    in_addr addr{};
+    return ::inet_pton(AF_INET, text.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+}
 
 Step send(std::string bytes) { return {Step::Kind::Send, std::move(bytes), {}}; }
 Step pause(std::chrono::milliseconds duration) { return {Step::Kind::Pause, {}, duration}; }

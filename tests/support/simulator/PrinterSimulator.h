@@ -77,6 +77,9 @@ Step reset();
 
 using Responder = std::function<std::vector<Step>(const Request&)>;
 
+// Whether the text is an IPv4 address in 127.0.0.0/8, written as four decimal numbers.
+bool isLoopbackAddress(const std::string& text);
+
 // A reply frame addressed to the request's sender: {"Command": ..., "From": "printer",
 // "To": <request From>, "TrackNo": <request TrackNo>[, "Content": <contentJson>]}.
 std::string replyTo(const Request& request, const std::string& command,

@@ -125,7 +125,10 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
         bool ok = true;
         if (option == "--address") {
             s.printer.address = value;
-            ok = !value.empty();
+            if (!isLoopbackAddress(value)) {
+                std::cerr << "wrong value for --address: " << value << " (not a 127.0.0.0/8 address)\n";
+                return false;
+            }
         } else if (option == "--port") {
             ok = readNumber(value, s.printer.managementPort) && s.printer.managementPort != 0;
         } else if (option == "--raw-port") {
