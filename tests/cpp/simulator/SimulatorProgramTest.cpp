@@ -471,6 +471,62 @@ TEST_F(SimulatorProgram, DropsASubscriberThatDoesNotRead) {
     }, 10s));
 }
 
+// A "Sys.Status" request with one member more (or in place of "From").
+std::string statusRequestWith(const std::string& member, const std::string& json) {
+    return R"({"Command": "Sys.Status", "TrackNo": "1", ")" + member + R"(": )" + json + "}";
+}
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// A request of exactly this many bytes.
+std::string statusRequestOfSize(std::size_t bytes) {
+    const std::string empty = statusRequestWith("Content", R"("")");
+    return statusRequestWith("Content", '"' + std::string(bytes - empty.size(), 'y') + '"');
+}
+
+// A management connection that sends an object of more than a megabyte, ended or not, or nested
+// more than 256 deep, is closed with a line; the printer lives and answers the other connections.
+TEST_F(SimulatorProgram, ClosesAConnectionWhoseObjectIsTooLongOrTooDeep) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string tooDeep = " sent an object nested more than 256 deep; closing it";
+    const std::string tooLong = " sent an object of more than 1048576 bytes; closing it";
+    const struct {
+        std::string request;
+        std::string error;  // after "connection N"; none when the request is answered
+    } cases[] = {
+        {statusRequestWith("Content", nested(255)), ""},
+        {statusRequestWith("Content", '"' + std::string(1000, '[') + '"'), ""},
+        {statusRequestWith("From", nested(256)), tooDeep},
+        {statusRequestWith("Content", nested(100000)), tooDeep},
+        {statusRequestOfSize(1 << 20), ""},
+        {statusRequestOfSize((1 << 20) + 1), tooLong},
+        {R"({"Command": ")" + std::string(2 << 20, 'x'), tooLong},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        const std::string name = c.request.substr(0, 80);
+        LoopbackClient client(address, 3007);
+        ASSERT_TRUE(client.connected());
+        ++connection;
+        client.sendAll(c.request);  // fails once the printer closes the connection
+        if (c.error.empty()) {
+            EXPECT_NE(answer(client, "1").find("Sys.Status"), std::string::npos) << name;
+        } else {
+            EXPECT_TRUE(client.ended()) << name;
+            EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) + c.error))
+                << name << "\n" << program.errors();
+        }
+        LoopbackClient other(address, 3007);
+        ASSERT_TRUE(other.connected());
+        ++connection;
+        other.send(statusRequest("2"));
+        EXPECT_NE(answer(other, "2").find("Sys.Status"), std::string::npos) << name;
+    }
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+}
+
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.
 TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
     Program program({"--lifetime", "60"});

@@ -24,8 +24,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using SteadyClock = std::chrono::steady_clock;
 
-// A management object longer than this that does not end closes its connection.
+// A management object longer than this, or nested deeper, closes its connection: a printer never
+// sends one, and the JSON library writes nested values out recursively.
 constexpr std::size_t MaxFrameBytes = std::size_t{1} << 20;
+constexpr int MaxNesting = 256;
 // A connection holding fewer bytes of the records not yet taken never waits for them.
 constexpr std::size_t RecordAllowance = std::size_t{16} << 10;
 
@@ -140,10 +142,13 @@ std::string alertFrame(const std::string& command, const std::string& contentJso
 
 std::vector<std::string> ObjectCutter::feed(std::string_view bytes) {
     std::vector<std::string> frames;
-    for (char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size() && overLimit_.empty(); ++i) {
+        const char c = bytes[i];
         if (depth_ == 0 && c != '{') continue;  // junk between objects
         frame_ += c;
-        if (inString_) {
+        if (frame_.size() > maxBytes_) {
+            overLimit_ = "an object of more than " + std::to_string(maxBytes_) + " bytes";
+        } else if (inString_) {
             if (escaped_) {
                 escaped_ = false;
             } else if (c == '\\') {
@@ -153,13 +158,19 @@ std::vector<std::string> ObjectCutter::feed(std::string_view bytes) {
             }
         } else if (c == '"') {
             inString_ = true;
-        } else if (c == '{') {
-            ++depth_;
-        } else if (c == '}' && --depth_ == 0) {
-            frames.push_back(std::move(frame_));
-            frame_.clear();
+        } else if (c == '{' || c == '[') {
+            if (c == '{') ++depth_;
+            if (++nesting_ > maxNesting_) overLimit_ = "an object nested more than " + std::to_string(maxNesting_) + " deep";
+        } else if (c == '}' || c == ']') {
+            if (nesting_ > 0) --nesting_;
+            if (c == '}' && --depth_ == 0) {
+                frames.push_back(std::move(frame_));
+                frame_.clear();
+                nesting_ = 0;
+            }
         }
     }
+    if (!overLimit_.empty()) std::string().swap(frame_);
     return frames;
 }
 
@@ -412,7 +423,7 @@ std::size_t recordSize(const Request& request) {
 }  // namespace
 
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
-    ObjectCutter cutter;
+    ObjectCutter cutter(MaxFrameBytes, MaxNesting);
     char buffer[4096];
     bool open = true;
     while (open && waitForRoom(*connection)) {
@@ -462,9 +473,8 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             }
             if (!open) break;
         }
-        if (open && cutter.unfinished().size() > MaxFrameBytes) {
-            tell("connection " + std::to_string(connection->number) + " sent an object of more than " +
-                 std::to_string(MaxFrameBytes) + " bytes that does not end; closing it");
+        if (open && !cutter.overLimit().empty()) {
+            tell("connection " + std::to_string(connection->number) + " sent " + cutter.overLimit() + "; closing it");
             open = false;
         }
     }

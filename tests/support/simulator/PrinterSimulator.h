@@ -32,10 +32,13 @@
 // while it is open; a closed connection's record is let go as it closes, and its thread serves
 // the next connection or ends after a second without one. Out of file descriptors, new
 // connections wait in the listen queue until one of its connections closes (said once on
-// standard error). A management connection that sends an object of more than a megabyte that
-// does not end is closed, with a line on standard error.
+// standard error). A management connection that sends an object of more than a megabyte (ended or
+// not), or one with objects and arrays nested more than 256 deep, is closed with a line on
+// standard error; the objects it sent before are answered.
 
 #include <chrono>
+#include <climits>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -235,14 +238,27 @@ private:
 // bytes outside an object are dropped), looking at each byte once.
 class ObjectCutter {
 public:
+    ObjectCutter() = default;
+    // An object longer than maxBytes, or with objects and arrays nested deeper than maxNesting (the
+    // object itself is 1), stops the cutting: that object and every byte after it are dropped, and
+    // overLimit() says which limit it broke.
+    ObjectCutter(std::size_t maxBytes, int maxNesting) : maxBytes_(maxBytes), maxNesting_(maxNesting) {}
+
     // The objects that the bytes complete.
     std::vector<std::string> feed(std::string_view bytes);
     // The object begun and not ended yet.
     const std::string& unfinished() const { return frame_; }
+    // "an object of more than N bytes" or "an object nested more than N deep"; empty while no
+    // object broke a limit.
+    const std::string& overLimit() const { return overLimit_; }
 
 private:
+    std::size_t maxBytes_ = SIZE_MAX;
+    int maxNesting_ = INT_MAX;
     std::string frame_;
-    int depth_ = 0;
+    std::string overLimit_;
+    int depth_ = 0;    // of braces: the object ends when it is back at 0
+    int nesting_ = 0;  // of braces and brackets
     bool inString_ = false;
     bool escaped_ = false;
 };
