@@ -28,6 +28,8 @@ using SteadyClock = std::chrono::steady_clock;
 // sends one, and the JSON library writes nested values out recursively.
 constexpr std::size_t MaxFrameBytes = std::size_t{1} << 20;
 constexpr int MaxNesting = 256;
+// What the objects begun and not ended on all connections may hold together.
+constexpr std::size_t MaxUnfinishedBytes = std::size_t{64} << 20;
 // A connection holding fewer bytes of the records not yet taken never waits for them.
 constexpr std::size_t RecordAllowance = std::size_t{16} << 10;
 
@@ -411,6 +413,16 @@ bool PrinterSimulator::waitForRoom(const Connection& connection) {
     return !stopping_;
 }
 
+// Called when a connection's object not ended yet holds `now` bytes instead of `held`. False when
+// that takes what such objects hold on all connections beyond their limit.
+bool PrinterSimulator::holdUnfinished(std::size_t& held, std::size_t now) {
+    std::lock_guard lock(mutex_);
+    unfinishedBytes_ = unfinishedBytes_ - held + now;
+    const bool grew = now > held;
+    held = now;
+    return !grew || unfinishedBytes_ <= MaxUnfinishedBytes;
+}
+
 namespace {
 
 std::size_t recordSize(const Received& received) { return sizeof received + received.bytes.size(); }
@@ -424,6 +436,7 @@ std::size_t recordSize(const Request& request) {
 
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
     ObjectCutter cutter(MaxFrameBytes, MaxNesting);
+    std::size_t unfinished = 0;  // what its object not ended yet holds
     char buffer[4096];
     bool open = true;
     while (open && waitForRoom(*connection)) {
@@ -446,7 +459,10 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         }
         changed_.notify_all();
         if (connection->port != options_.managementPort) continue;
-        for (auto& frame : cutter.feed(bytes)) {
+        std::vector<std::string> frames = cutter.feed(bytes);
+        const std::string& begun = cutter.unfinished();
+        const bool withinTotal = holdUnfinished(unfinished, begun.empty() ? 0 : begun.capacity());
+        for (auto& frame : frames) {
             Request request = parseRequest(std::move(frame));
             request.connection = connection->number;
             {
@@ -476,12 +492,18 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         if (open && !cutter.overLimit().empty()) {
             tell("connection " + std::to_string(connection->number) + " sent " + cutter.overLimit() + "; closing it");
             open = false;
+        } else if (open && !withinTotal) {
+            tell("connection " + std::to_string(connection->number) +
+                 ": the objects begun and not ended on all connections would hold more than " +
+                 std::to_string(MaxUnfinishedBytes) + " bytes; closing it");
+            open = false;
         }
     }
     {
         std::lock_guard lock(mutex_);
         std::erase(connections_, connection);
         untaken_.erase(connection->number);
+        unfinishedBytes_ -= unfinished;
     }
     {
         std::lock_guard write(connection->writeMutex);

@@ -34,7 +34,9 @@
 // connections wait in the listen queue until one of its connections closes (said once on
 // standard error). A management connection that sends an object of more than a megabyte (ended or
 // not), or one with objects and arrays nested more than 256 deep, is closed with a line on
-// standard error; the objects it sent before are answered.
+// standard error; the objects it sent before are answered. The objects begun and not ended on all
+// connections together may hold 64 MB: a connection whose object would take them beyond is closed,
+// with a line on standard error.
 
 #include <chrono>
 #include <climits>
@@ -189,6 +191,7 @@ private:
     void shutDownConnectionsLocked();
     void serve(std::shared_ptr<Connection> connection);
     bool waitForRoom(const Connection& connection);
+    bool holdUnfinished(std::size_t& held, std::size_t now);
     void recordLocked(int connection, std::size_t bytes);
     void forgetLocked(int connection, std::size_t bytes);
     // Takes the records of one kind, which are then forgotten.
@@ -221,6 +224,7 @@ private:
     std::size_t recordedBytes_ = 0;          // what received_ and requests_ hold
     std::map<int, std::size_t> untaken_;     // of that, by open connection
     std::condition_variable roomMade_;       // records taken, a connection shut down, or stopping
+    std::size_t unfinishedBytes_ = 0;        // what the objects begun and not ended on all connections hold
     int acceptedAll_ = 0;
     std::map<std::uint16_t, int> accepted_;
     std::map<std::uint16_t, int> open_;
