@@ -527,6 +527,47 @@ TEST_F(SimulatorProgram, ClosesAConnectionWhoseObjectIsTooLongOrTooDeep) {
     EXPECT_EQ(program.exitCode(10s), 0);
 }
 
+// A request that is not JSON is answered "Failure" when its command can still be read, and
+// otherwise not at all, with a line; either way the next request on the connection is answered.
+TEST_F(SimulatorProgram, AnswersFailureToARequestThatIsNotJsonWhenItCanReadTheCommand) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string nul(1, '\0');
+    const struct {
+        std::string request;
+        bool failure;  // answered "Failure"; else not answered, with a line
+    } cases[] = {
+        {R"({"Command": "Sys.Status", "From": "t", "TrackNo": "1", "Content": {"FaultNum": 1e999}})", true},
+        {"{\"Command\": \"Cfg.Item\", \"From\": \"t\", \"TrackNo\": \"1\", \"Content\": {\"Speed\": \"\xFF\"}}", true},
+        {R"({"Content": {"Engine": "\ud800"}, "Command": "Sys.Status", "From": "t", "TrackNo": "1"})", true},
+        {R"({"Command": "Sys.Info", "From": "t", "TrackNo": "1", "Content": {"a": ")" + nul + R"("}})", true},
+        {"{\"Command\": \"Sys.\xFF\", \"From\": \"t\", \"TrackNo\": \"1\"}", false},
+        {R"({"Command": "Sys.\ud800", "From": "t", "TrackNo": "1"})", false},
+        {R"({"Command": "Sys.)" + nul + R"(Info", "From": "t", "TrackNo": "1"})", false},
+        {R"({"Command": 1e999, "From": "t", "TrackNo": "1"})", false},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        LoopbackClient client(address, 3007);
+        ASSERT_TRUE(client.connected());
+        ++connection;
+        client.send(c.request + statusRequest("2"));
+        if (c.failure) {
+            EXPECT_EQ(client.nextFrame().value_or("<none>"),
+                      R"({"Command": "Failure", "From": "printer", "To": "t", "TrackNo": "1"})")
+                << c.request;
+        } else {
+            EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) +
+                                              " sent an object that is not JSON, with no \"Command\" to be read; "
+                                              "not answering it"))
+                << c.request << "\n" << program.errors();
+        }
+        const std::string next = client.nextFrame().value_or("<none>");
+        EXPECT_NE(next.find(R"("Command": "Sys.Status")"), std::string::npos) << c.request << "\n" << next;
+        EXPECT_NE(next.find(R"("TrackNo": "2")"), std::string::npos) << c.request << "\n" << next;
+    }
+}
+
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.
 TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
     Program program({"--lifetime", "60"});

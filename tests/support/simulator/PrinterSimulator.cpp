@@ -47,11 +47,78 @@ std::string memberText(const Json& root, const char* name) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// Just past the closing quote of the string whose opening quote is at `from`; npos when it does not
+// end.
+std::size_t stringEnd(std::string_view text, std::size_t from) {
+    for (std::size_t i = from + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the member value that starts at `from` ends: at the comma or closing brace after it,
+// outside strings, objects and arrays; npos when neither comes.
+std::size_t valueEnd(std::string_view text, std::size_t from) {
+    int depth = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = stringEnd(text, i);
+            if (i == std::string_view::npos) return i;
+            --i;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if ((c == ',' || c == '}') && depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t pastBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    return at;
+}
+
+// A top-level member of an object that does not parse as a whole, as far as it can be read: the
+// members before it are skipped, and its value is a string that parses by itself. "" when it
+// cannot be read.
+std::string readableMember(std::string_view object, std::string_view name) {
+    for (std::size_t at = pastBlanks(object, 1);; at = pastBlanks(object, at)) {
+        if (at >= object.size() || object[at] != '"') return "";
+        const std::size_t nameEnd = stringEnd(object, at);
+        if (nameEnd == std::string_view::npos) return "";
+        const Json key = Json::parse(object.substr(at, nameEnd - at), nullptr, false);
+        at = pastBlanks(object, nameEnd);
+        if (at >= object.size() || object[at] != ':') return "";
+        const std::size_t from = pastBlanks(object, at + 1);
+        const std::size_t end = valueEnd(object, from);
+        if (end == std::string_view::npos) return "";
+        if (key.is_string() && key.get<std::string>() == name) {
+            const Json value = Json::parse(object.substr(from, end - from), nullptr, false);
+            return value.is_string() ? value.get<std::string>() : "";
+        }
+        if (object[end] == '}') return "";
+        at = end + 1;
+    }
+}
+
 Request parseRequest(std::string text) {
     Request request;
     request.text = std::move(text);
     Json root = Json::parse(request.text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return request;
+    if (root.is_discarded() || !root.is_object()) {
+        request.command = readableMember(request.text, "Command");
+        request.from = readableMember(request.text, "From");
+        request.trackNo = readableMember(request.text, "TrackNo");
+        return request;
+    }
     request.valid = true;
     request.command = memberText(root, "Command");
     request.from = memberText(root, "From");
@@ -545,18 +612,26 @@ std::vector<Step> PrinterSimulator::scriptFor(const Request& request) {
     Responder responder;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = responders_.find(request.command); it != responders_.end()) {
+        if (auto it = responders_.find(request.command); request.valid && it != responders_.end()) {
             responder = it->second;
         } else if (fallback_) {
             responder = fallback_;
-        } else if (configurationStoreOn_ && request.valid &&
+        } else if (!request.valid) {
+            // Answered below, without the lock.
+        } else if (configurationStoreOn_ &&
                    (request.command == "Cfg.Upload" || request.command == "Cfg.Download")) {
             return configurationStore(request);
-        } else if (settingsPrinterOn_ && request.valid) {
+        } else if (settingsPrinterOn_) {
             return settingsPrinter(request);
         }
     }
-    return responder ? responder(request) : std::vector<Step>{};
+    if (responder) return responder(request);
+    if (!request.valid && !request.command.empty()) return {send(replyTo(request, "Failure"))};
+    if (!request.valid) {
+        tell("connection " + std::to_string(request.connection) +
+             " sent an object that is not JSON, with no \"Command\" to be read; not answering it");
+    }
+    return {};
 }
 
 // Called with mutex_ held.

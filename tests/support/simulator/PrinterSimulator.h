@@ -13,7 +13,9 @@
 // - The script for a request is the Responder registered for its "Command" with on(), else the
 //   one set with onAny(), else the built-in settings printer and configuration store when
 //   enabled (enableSettingsPrinter(), enableConfigurationStore()), else nothing: the printer
-//   stays silent.
+//   stays silent. A request that is not JSON goes to the onAny() responder; without one it is
+//   answered "Failure" when its "Command" can still be read (see Request::valid), and otherwise
+//   not at all, with a line on standard error.
 // - A responder returns Steps, run in order on that connection: send(bytes) writes them in one
 //   write, pause(ms) waits real milliseconds, disconnect() closes the connection, reset()
 //   aborts it with a TCP reset. A reply and
@@ -63,7 +65,10 @@ struct Request {
     std::string from;     // "From", "" when missing
     std::string trackNo;  // "TrackNo", "" when missing
     std::string content;  // "Content" as compact JSON text, "" when missing
-    bool valid = false;   // whether the frame parsed as JSON
+    // Whether the frame parsed as JSON. When it did not, command, from and trackNo are those that
+    // can still be read (string values that parse by themselves, after members that can be
+    // skipped), and content is "".
+    bool valid = false;
     int connection = 0;   // the connection it came on: 1 for the first accepted, and so on
 };
 
