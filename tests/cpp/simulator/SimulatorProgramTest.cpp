@@ -74,10 +74,11 @@ bool everyThreadSleeps(pid_t pid) {
 }
 
 // The program as a child process: its arguments, typed lines, its output and errors, its end.
-// Output beyond the first 64 MB is counted, not kept.
+// Output beyond the first 64 MB is counted, not kept. A launcher (a command found on PATH that runs
+// the command line after it in its own process) may run it.
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
+    explicit Program(std::vector<std::string> args, std::vector<std::string> launcher = {}) {
         static const bool pipesFail = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // typing after its end
         (void)pipesFail;
         int in[2], out[2], err[2];
@@ -90,10 +91,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         std::string program = SIMULATOR_PROGRAM;
-        std::vector<char*> argv{program.data()};
+        std::vector<char*> argv;
+        for (auto& a : launcher) argv.push_back(a.data());
+        argv.push_back(program.data());
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         for (int fd : {in[0], out[1], err[1]}) close(fd);
         if (failed) throw std::runtime_error("cannot start " + program);
@@ -566,6 +569,71 @@ TEST_F(SimulatorProgram, AnswersFailureToARequestThatIsNotJsonWhenItCanReadTheCo
         EXPECT_NE(next.find(R"("Command": "Sys.Status")"), std::string::npos) << c.request << "\n" << next;
         EXPECT_NE(next.find(R"("TrackNo": "2")"), std::string::npos) << c.request << "\n" << next;
     }
+}
+
+// Processes of one user that do nothing, until they are destroyed.
+class IdleProcesses {
+public:
+    IdleProcesses(const std::string& user, long count) {
+        for (long i = 0; i < count; ++i) {
+            std::vector<std::string> args{"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "sleep", "600"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = -1;
+            if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) pids_.push_back(pid);
+        }
+    }
+    ~IdleProcesses() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    IdleProcesses(const IdleProcesses&) = delete;
+    IdleProcesses& operator=(const IdleProcesses&) = delete;
+
+    // Waits until every one of them runs as the user.
+    bool started(const std::string& user) const {
+        return eventually([&] {
+            return std::all_of(pids_.begin(), pids_.end(), [&](pid_t pid) {
+                std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+                for (std::string line; std::getline(status, line);) {
+                    if (line.starts_with("Uid:")) return line.find("\t" + user + "\t") != std::string::npos;
+                }
+                return false;
+            });
+        }, 10s);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A connection whose thread cannot start (the printer's user may run no more tasks) is closed with
+// a line, and the printer carries on: once threads can start again, it serves the next one.
+TEST_F(SimulatorProgram, ClosesAConnectionWhoseThreadCannotStartAndCarriesOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: runs the printer as a user of its own, with a limit of tasks";
+    const std::string user = std::to_string(200000 + getpid() % 100000);  // no one else's
+    constexpr long tasks = 64;
+    Program program({"--lifetime", "60"}, {"prlimit", "--nproc=" + std::to_string(tasks), "setpriv",
+                                           "--reuid=" + user, "--regid=" + user, "--clear-groups"});
+    const std::string address = program.address();
+    const std::filesystem::directory_iterator threads("/proc/" + std::to_string(program.pid()) + "/task");
+    const auto running = std::distance(threads, std::filesystem::directory_iterator());
+    {
+        // The user's other tasks take what the printer's threads leave of the limit.
+        IdleProcesses others(user, tasks - running);
+        ASSERT_TRUE(others.started(user));
+        LoopbackClient refused(address, 3007);
+        ASSERT_TRUE(refused.connected());
+        EXPECT_TRUE(refused.ended());
+        EXPECT_TRUE(program.waitForErrors("cannot start a thread for connection 1 (")) << program.errors();
+        EXPECT_TRUE(program.waitForErrors("); closing it")) << program.errors();
+    }
+    LoopbackClient next(address, 3007);
+    next.send(statusRequest("1"));
+    EXPECT_NE(answer(next, "1").find("Sys.Status"), std::string::npos);
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
 }
 
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -389,29 +390,45 @@ void PrinterSimulator::acceptLoop() {
 }
 
 // Accepts every connection that waits on the listener and hands it to an idle connection thread,
-// or to a new one. False when out of descriptors.
+// or to a new one; closes it, with a line, when no thread can start for it. False when out of
+// descriptors.
 bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
     int fd;
     while ((fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->port = port;
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            ::close(fd);
-            return true;
+        std::string noThread;  // why no thread could start for it
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                ::close(fd);
+                return true;
+            }
+            connection->number = ++acceptedAll_;
+            ++accepted_[port];
+            if (idleThreads_ <= unserved_.size()) {
+                try {
+                    const int worker = threadsStarted_ + 1;
+                    threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
+                    threadsStarted_ = worker;
+                } catch (const std::system_error& e) {
+                    noThread = e.what();
+                }
+            }
+            if (noThread.empty()) {
+                ++open_[port];
+                connections_.push_back(connection);
+                unserved_.push_back(connection);
+                unservedChanged_.notify_one();
+            }
         }
-        connection->number = ++acceptedAll_;
-        ++accepted_[port];
-        ++open_[port];
-        connections_.push_back(connection);
-        unserved_.push_back(connection);
-        if (idleThreads_ < unserved_.size()) {
-            const int worker = ++threadsStarted_;
-            threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
-        }
-        unservedChanged_.notify_one();
         changed_.notify_all();
+        if (!noThread.empty()) {
+            ::close(fd);
+            tell("cannot start a thread for connection " + std::to_string(connection->number) + " (" + noThread +
+                 "); closing it");
+        }
     }
     const int error = errno;
     if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return true;

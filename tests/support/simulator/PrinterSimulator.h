@@ -32,13 +32,14 @@
 // others go on, so that a client that floods the printer does not stop it answering the rest.
 // Connections: every waiting connection is accepted at once and served on a thread of its own
 // while it is open; a closed connection's record is let go as it closes, and its thread serves
-// the next connection or ends after a second without one. Out of file descriptors, new
-// connections wait in the listen queue until one of its connections closes (said once on
-// standard error). A management connection that sends an object of more than a megabyte (ended or
-// not), or one with objects and arrays nested more than 256 deep, is closed with a line on
-// standard error; the objects it sent before are answered. The objects begun and not ended on all
-// connections together may hold 64 MB: a connection whose object would take them beyond is closed,
-// with a line on standard error.
+// the next connection or ends after a second without one. A connection for which no thread can
+// start (out of threads or memory) is closed, with a line on standard error. Out of file
+// descriptors, new connections wait in the listen queue until one of its connections closes (said
+// once on standard error). A management connection that sends an object of more than a megabyte
+// (ended or not), or one with objects and arrays nested more than 256 deep, is closed with a line
+// on standard error; the objects it sent before are answered. The objects begun and not ended on
+// all connections together may hold 64 MB: a connection whose object would take them beyond is
+// closed, with a line on standard error.
 
 #include <chrono>
 #include <climits>
