@@ -636,6 +636,54 @@ TEST_F(SimulatorProgram, ClosesAConnectionWhoseThreadCannotStartAndCarriesOn) {
     EXPECT_EQ(program.exitCode(10s), 0);
 }
 
+// The process's limit of file descriptors raised to its hard limit while the object lives.
+class MostDescriptors {
+public:
+    MostDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &before_);
+        rlimit most = before_;
+        most.rlim_cur = most.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &most);
+    }
+    ~MostDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
+    MostDescriptors(const MostDescriptors&) = delete;
+    MostDescriptors& operator=(const MostDescriptors&) = delete;
+
+    rlim_t limit() const { return before_.rlim_max; }
+
+private:
+    rlimit before_{};
+};
+
+// Idle connections hold no thread beyond the first 256, however many they are, and the printer
+// stops at SIGTERM with 12,000 of them open (how soon is measured by hand, not here).
+TEST_F(SimulatorProgram, HoldsNoThreadForIdleConnectionsAndStopsWithThousandsOpen) {
+    constexpr long idle = 12000;
+    MostDescriptors descriptors;  // the program's as well: it inherits the limit
+    if (descriptors.limit() < idle + 1000) {
+        GTEST_SKIP() << "needs a hard limit of " << idle + 1000 << " file descriptors (ulimit -Hn), for "
+                     << idle << " connections at each end; it is " << descriptors.limit();
+    }
+    Program program({"--lifetime", "120"});
+    const std::string address = program.address();
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (long i = 0; i < idle; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(address, i % 2 ? 9100 : 3007));
+        ASSERT_TRUE(clients.back()->connected()) << i;
+    }
+    // Answered after the printer has taken every connection that came before.
+    LoopbackClient asker(address, 3007);
+    asker.send(statusRequest("1"));
+    ASSERT_NE(answer(asker, "1").find("Sys.Status"), std::string::npos);
+    const std::filesystem::directory_iterator threads("/proc/" + std::to_string(program.pid()) + "/task");
+    EXPECT_LE(std::distance(threads, std::filesystem::directory_iterator()), 256 + 8);
+
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(60s), 0);
+    EXPECT_TRUE(clients.front()->ended());
+    EXPECT_TRUE(clients.back()->ended());
+}
+
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.
 TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
     Program program({"--lifetime", "60"});

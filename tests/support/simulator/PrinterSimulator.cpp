@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <random>
 #include <stdexcept>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <system_error>
@@ -31,6 +32,13 @@ constexpr std::size_t MaxFrameBytes = std::size_t{1} << 20;
 constexpr int MaxNesting = 256;
 // What the objects begun and not ended on all connections may hold together.
 constexpr std::size_t MaxUnfinishedBytes = std::size_t{64} << 20;
+// What a connection reads at a time.
+constexpr std::size_t ReadBytes = 4096;
+// Beyond this many connection threads, a new connection waits for its first bytes without a
+// thread, and one that sends nothing for IdleTime waits for more without one: idle connections
+// cost no thread, however many they are.
+constexpr std::size_t ThreadsForIdleConnections = 256;
+constexpr std::chrono::milliseconds IdleTime{1000};
 // A connection holding fewer bytes of the records not yet taken never waits for them.
 constexpr std::size_t RecordAllowance = std::size_t{16} << 10;
 
@@ -130,9 +138,12 @@ Request parseRequest(std::string text) {
 
 enum class Written { All, Failed, TimedOut };
 
-// Writes every byte, or stops when the peer fails or takes nothing until the deadline.
-Written writeBefore(int fd, const std::string& bytes, SteadyClock::time_point deadline) {
+// Writes every byte; stops when the peer fails, the stop fd becomes readable, or, with patience,
+// the peer has not taken every byte when it runs out.
+Written writeAll(int fd, const std::string& bytes, int stopFd,
+                 std::optional<std::chrono::milliseconds> patience = std::nullopt) {
     std::size_t sent = 0;
+    const auto deadline = SteadyClock::now() + patience.value_or(std::chrono::milliseconds(0));
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
@@ -141,21 +152,16 @@ Written writeBefore(int fd, const std::string& bytes, SteadyClock::time_point de
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::Failed;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        pollfd p{fd, POLLOUT, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) == 0) return Written::TimedOut;
+        int wait = -1;
+        if (patience) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            if (left.count() <= 0) return Written::TimedOut;
+            wait = static_cast<int>(left.count());
+        }
+        pollfd p[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(p, 2, wait) > 0 && p[1].revents) return Written::Failed;
     }
     return Written::All;
-}
-
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
 }
 
 int listenOn(const std::string& address, std::uint16_t port) {
@@ -251,6 +257,10 @@ struct PrinterSimulator::Connection {
     std::timed_mutex writeMutex;
     bool closed = false;  // guarded by writeMutex; the fd stays open while in connections_
     bool shut = false;    // guarded by mutex_: shut down, to end
+    bool parked = false;  // guarded by mutex_: in parkedFd_, without a thread
+    // Kept by the threads that serve it, one after another.
+    ObjectCutter cutter{MaxFrameBytes, MaxNesting};
+    std::size_t unfinished = 0;  // what its object not ended yet holds
 };
 
 PrinterSimulator::PrinterSimulator() : PrinterSimulator(Options{}) {}
@@ -277,8 +287,9 @@ PrinterSimulator::PrinterSimulator(Options options) : options_(std::move(options
         bindBoth(options_.address);
     }
     acceptEventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (acceptEventFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        for (int fd : {managementListener_, rawListener_, acceptEventFd_}) {
+    parkedFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (acceptEventFd_ < 0 || parkedFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        for (int fd : {managementListener_, rawListener_, acceptEventFd_, parkedFd_}) {
             if (fd >= 0) ::close(fd);
         }
         throw std::runtime_error("printer simulator: pipe failed");
@@ -305,15 +316,7 @@ void PrinterSimulator::stop() {
     {
         std::lock_guard lock(mutex_);
         if (stopping_ && !acceptThread_.joinable()) return;
-        stopping_ = true;
-        shutDownConnectionsLocked();
-    }
-    changed_.notify_all();
-    unservedChanged_.notify_all();
-    roomMade_.notify_all();
-    if (wakeFds_[1] >= 0) {
-        char b = 1;
-        [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
+        if (!stopping_) stopServingLocked();
     }
     if (acceptThread_.joinable()) acceptThread_.join();
     {
@@ -323,32 +326,49 @@ void PrinterSimulator::stop() {
     }
     for (auto& [worker, thread] : threads) thread.join();
     {
-        // Connections accepted at the end that no thread took.
+        // The connections that their threads closed as they ended, those that waited without a
+        // thread, and those that no thread took at the end.
         std::lock_guard lock(mutex_);
-        for (auto& c : unserved_) {
-            std::erase(connections_, c);
-            ::close(c->fd);
-            --open_[c->port];
+        for (auto& [number, c] : connections_) {
+            if (c->parked) closeFd(*c);
         }
+        for (auto& c : unserved_) closeFd(*c);
         unserved_.clear();
+        connections_.clear();
+        untaken_.clear();
+        open_.clear();
+        unfinishedBytes_ = 0;
     }
-    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &acceptEventFd_}) {
+    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &acceptEventFd_, &parkedFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+}
+
+// Called with mutex_ held: every thread ends, also one blocked in a write, a pause or waiting for
+// its records to be taken; they wait on the wake pipe, which stays readable, or on a condition
+// that sees stopping_.
+void PrinterSimulator::stopServingLocked() {
+    stopping_ = true;
+    char b = 1;
+    [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
+    changed_.notify_all();
+    unservedChanged_.notify_all();
+    roomMade_.notify_all();
 }
 
 // Called with mutex_ held. Wakes the connection's thread, also one blocked in a write or waiting
 // for its records to be taken. The descriptors of connections_ are still open: a connection leaves
 // it before its fd is closed.
 void PrinterSimulator::shutDownLocked(Connection& connection) {
+    if (stopping_) return;  // its thread ends, and may have closed the fd
     ::shutdown(connection.fd, SHUT_RDWR);
     connection.shut = true;
 }
 
 // Called with mutex_ held; the caller notifies roomMade_.
 void PrinterSimulator::shutDownConnectionsLocked() {
-    for (auto& c : connections_) shutDownLocked(*c);
+    for (auto& [number, c] : connections_) shutDownLocked(*c);
 }
 
 void PrinterSimulator::acceptLoop() {
@@ -356,42 +376,37 @@ void PrinterSimulator::acceptLoop() {
     // connections closes (or, for descriptors that others in the process free, a second passes).
     bool outOfDescriptors = false;
     while (true) {
-        pollfd fds[4] = {{wakeFds_[0], POLLIN, 0},
+        pollfd fds[5] = {{wakeFds_[0], POLLIN, 0},
                          {acceptEventFd_, POLLIN, 0},
+                         {parkedFd_, POLLIN, 0},
                          {managementListener_, POLLIN, 0},
                          {rawListener_, POLLIN, 0}};
         auto left = std::chrono::ceil<std::chrono::milliseconds>(endOfLife_ - SteadyClock::now()).count();
         if (outOfDescriptors) left = std::min<long long>(left, 1000);
-        ::poll(fds, outOfDescriptors ? 2 : 4, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-        }
+        ::poll(fds, outOfDescriptors ? 3 : 5, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
+        if (stopping_) return;
         if (SteadyClock::now() >= endOfLife_) {
             // Out of time: stop serving, as stop() would (without joining this thread).
             std::lock_guard lock(mutex_);
-            stopping_ = true;
-            shutDownConnectionsLocked();
-            changed_.notify_all();
-            unservedChanged_.notify_all();
-            roomMade_.notify_all();
+            if (!stopping_) stopServingLocked();
             return;
         }
         if (fds[1].revents & POLLIN) joinEnded();
+        if (fds[2].revents & POLLIN) unparkReady();
         const bool retry = outOfDescriptors;
         outOfDescriptors = false;
-        if (retry || (fds[2].revents & POLLIN)) {
+        if (retry || (fds[3].revents & POLLIN)) {
             outOfDescriptors = !acceptWaiting(managementListener_, options_.managementPort);
         }
-        if (retry || (fds[3].revents & POLLIN)) {
+        if (retry || (fds[4].revents & POLLIN)) {
             outOfDescriptors = !acceptWaiting(rawListener_, options_.rawPort) || outOfDescriptors;
         }
     }
 }
 
 // Accepts every connection that waits on the listener and hands it to an idle connection thread,
-// or to a new one; closes it, with a line, when no thread can start for it. False when out of
-// descriptors.
+// or to a new one; or, with many threads, lets it wait for its first bytes without one. False when
+// out of descriptors.
 bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
     int fd;
     while ((fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
@@ -407,28 +422,14 @@ bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
             }
             connection->number = ++acceptedAll_;
             ++accepted_[port];
-            if (idleThreads_ <= unserved_.size()) {
-                try {
-                    const int worker = threadsStarted_ + 1;
-                    threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
-                    threadsStarted_ = worker;
-                } catch (const std::system_error& e) {
-                    noThread = e.what();
-                }
-            }
-            if (noThread.empty()) {
-                ++open_[port];
-                connections_.push_back(connection);
-                unserved_.push_back(connection);
-                unservedChanged_.notify_one();
+            ++open_[port];
+            connections_.emplace(connection->number, connection);
+            if (threads_.size() < ThreadsForIdleConnections || !parkLocked(*connection)) {
+                noThread = queueLocked(connection);
             }
         }
         changed_.notify_all();
-        if (!noThread.empty()) {
-            ::close(fd);
-            tell("cannot start a thread for connection " + std::to_string(connection->number) + " (" + noThread +
-                 "); closing it");
-        }
+        if (!noThread.empty()) refuse(connection, noThread);
     }
     const int error = errno;
     if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return true;
@@ -438,6 +439,62 @@ bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
         toldOutOfDescriptors_ = true;
     }
     return false;
+}
+
+// Called with mutex_ held: the connection waits for bytes without a thread, in parkedFd_, where
+// the accept loop watches it. False when it cannot be put there.
+bool PrinterSimulator::parkLocked(Connection& connection) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.u64 = static_cast<std::uint64_t>(connection.number);
+    connection.parked = ::epoll_ctl(parkedFd_, EPOLL_CTL_ADD, connection.fd, &event) == 0;
+    return connection.parked;
+}
+
+// Called with mutex_ held: hands the connection to an idle connection thread, or to a new one.
+// Why no thread could start for it; empty when one serves it.
+std::string PrinterSimulator::queueLocked(std::shared_ptr<Connection> connection) {
+    if (idleThreads_ <= unserved_.size()) {
+        try {
+            const int worker = threadsStarted_ + 1;
+            threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
+            threadsStarted_ = worker;
+        } catch (const std::system_error& e) {
+            return e.what();
+        }
+    }
+    unserved_.push_back(std::move(connection));
+    unservedChanged_.notify_one();
+    return "";
+}
+
+// Closes a connection for which no thread could start, with a line.
+void PrinterSimulator::refuse(const std::shared_ptr<Connection>& connection, const std::string& noThread) {
+    tell("cannot start a thread for connection " + std::to_string(connection->number) + " (" + noThread +
+         "); closing it");
+    close(*connection);
+}
+
+// Hands the connections that wait without a thread and have bytes (or have ended) to threads.
+void PrinterSimulator::unparkReady() {
+    epoll_event events[64];
+    int n;
+    while ((n = ::epoll_wait(parkedFd_, events, 64, 0)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            std::shared_ptr<Connection> connection;
+            std::string noThread;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = connections_.find(static_cast<int>(events[i].data.u64));
+                if (stopping_ || it == connections_.end() || !it->second->parked) continue;
+                connection = it->second;
+                ::epoll_ctl(parkedFd_, EPOLL_CTL_DEL, connection->fd, nullptr);
+                connection->parked = false;
+                noThread = queueLocked(connection);
+            }
+            if (!noThread.empty()) refuse(connection, noThread);
+        }
+    }
 }
 
 // A connection thread: serves one connection after another, and ends after a second without one.
@@ -453,6 +510,7 @@ void PrinterSimulator::work(int worker) {
         unserved_.pop_front();
         lock.unlock();
         serve(std::move(connection));
+        if (stopping_) return;  // stop() joins it
         lock.lock();
     }
     ended_.push_back(worker);
@@ -518,19 +576,28 @@ std::size_t recordSize(const Request& request) {
 
 }  // namespace
 
+// How long a connection thread waits for bytes before it lets its connection wait without it: for
+// ever while the threads are few.
+int PrinterSimulator::idleWait() const {
+    std::lock_guard lock(mutex_);
+    return threads_.size() > ThreadsForIdleConnections ? static_cast<int>(IdleTime.count()) : -1;
+}
+
+// Serves the connection until it closes or, with many threads, until it sends nothing for a
+// while: it then waits for bytes without a thread.
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
-    ObjectCutter cutter(MaxFrameBytes, MaxNesting);
-    std::size_t unfinished = 0;  // what its object not ended yet holds
-    char buffer[4096];
+    ObjectCutter& cutter = connection->cutter;
+    char buffer[ReadBytes];
     bool open = true;
     while (open && waitForRoom(*connection)) {
-        // Stopping wakes every connection through the pipe; the end of life shuts them down.
+        // Stopping wakes every connection through the pipe.
         pollfd p[2] = {{connection->fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        ::poll(p, 2, -1);
-        {
+        if (::poll(p, 2, idleWait()) == 0) {
             std::lock_guard lock(mutex_);
-            if (stopping_) break;
+            if (!stopping_ && parkLocked(*connection)) return;
+            continue;
         }
+        if (stopping_) break;
         if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -545,7 +612,7 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         if (connection->port != options_.managementPort) continue;
         std::vector<std::string> frames = cutter.feed(bytes);
         const std::string& begun = cutter.unfinished();
-        const bool withinTotal = holdUnfinished(unfinished, begun.empty() ? 0 : begun.capacity());
+        const bool withinTotal = holdUnfinished(connection->unfinished, begun.empty() ? 0 : begun.capacity());
         for (auto& frame : frames) {
             Request request = parseRequest(std::move(frame));
             request.connection = connection->number;
@@ -558,10 +625,10 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             for (const Step& step : scriptFor(request)) {
                 if (step.kind == Step::Kind::Send) {
                     std::lock_guard write(connection->writeMutex);
-                    writeAll(connection->fd, step.bytes);
+                    writeAll(connection->fd, step.bytes, wakeFds_[0]);
                 } else if (step.kind == Step::Kind::Pause) {
                     std::unique_lock lock(mutex_);
-                    changed_.wait_for(lock, step.duration, [this] { return stopping_; });
+                    changed_.wait_for(lock, step.duration, [this] { return stopping_.load(); });
                 } else {
                     if (step.kind == Step::Kind::Reset) {
                         linger abort{1, 0};
@@ -583,20 +650,34 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             open = false;
         }
     }
+    if (stopping_) {
+        // stop() forgets it once every connection thread has ended: a thread that ends takes no
+        // lock that all of them share.
+        closeFd(*connection);
+        return;
+    }
+    close(*connection);
+}
+
+// Closes the fd, as nobody writes to it.
+void PrinterSimulator::closeFd(Connection& connection) {
+    std::lock_guard write(connection.writeMutex);
+    connection.closed = true;
+    ::close(connection.fd);
+}
+
+// Closes the connection and lets go of what is kept for it.
+void PrinterSimulator::close(Connection& connection) {
     {
         std::lock_guard lock(mutex_);
-        std::erase(connections_, connection);
-        untaken_.erase(connection->number);
-        unfinishedBytes_ -= unfinished;
+        connections_.erase(connection.number);
+        untaken_.erase(connection.number);
+        unfinishedBytes_ -= connection.unfinished;
     }
-    {
-        std::lock_guard write(connection->writeMutex);
-        connection->closed = true;
-        ::close(connection->fd);
-    }
+    closeFd(connection);
     {
         std::lock_guard lock(mutex_);
-        --open_[connection->port];
+        --open_[connection.port];
     }
     changed_.notify_all();
     ::eventfd_write(acceptEventFd_, 1);  // a descriptor is free for the accept loop
@@ -722,13 +803,13 @@ void PrinterSimulator::push(const std::string& bytes) {
     std::vector<std::shared_ptr<Connection>> targets;
     {
         std::lock_guard lock(mutex_);
-        for (auto& c : connections_) {
+        for (auto& [number, c] : connections_) {
             if (c->port == options_.managementPort) targets.push_back(c);
         }
     }
     for (auto& c : targets) {
         std::lock_guard write(c->writeMutex);
-        if (!c->closed) writeAll(c->fd, bytes);
+        if (!c->closed) writeAll(c->fd, bytes, wakeFds_[0]);
     }
 }
 
@@ -736,30 +817,34 @@ bool PrinterSimulator::pushTo(int connection, const std::string& bytes, std::chr
     std::shared_ptr<Connection> target;
     {
         std::lock_guard lock(mutex_);
-        for (auto& c : connections_) {
-            if (c->number == connection) target = c;
-        }
+        if (auto it = connections_.find(connection); it != connections_.end()) target = it->second;
     }
     if (!target) return false;
-    // A reply blocked on a client that does not read holds the write lock: that counts as waiting.
-    const auto deadline = SteadyClock::now() + patience;
+    // A reply blocked on a client that does not read holds the write lock: that counts as taking
+    // nothing.
     {
         std::unique_lock write(target->writeMutex, std::defer_lock);
-        if (write.try_lock_until(deadline)) {
+        if (write.try_lock_until(SteadyClock::now() + patience)) {
             if (target->closed) return false;
-            const Written written = writeBefore(target->fd, bytes, deadline);
+            const Written written = writeAll(target->fd, bytes, wakeFds_[0], patience);
             if (written != Written::TimedOut) return written == Written::All;
         }
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (std::find(connections_.begin(), connections_.end(), target) == connections_.end()) return false;
-        shutDownLocked(*target);
-    }
-    roomMade_.notify_all();
+    if (!dropConnection(connection)) return false;
     tell("connection " + std::to_string(connection) + " took nothing for " + std::to_string(patience.count()) +
          " ms; closing it");
     return false;
+}
+
+bool PrinterSimulator::dropConnection(int connection) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = connections_.find(connection);
+        if (it == connections_.end()) return false;
+        shutDownLocked(*it->second);
+    }
+    roomMade_.notify_all();
+    return true;
 }
 
 void PrinterSimulator::dropConnections() {
@@ -832,8 +917,7 @@ bool PrinterSimulator::waitForAccepted(std::uint16_t port, int n, std::chrono::m
 
 bool PrinterSimulator::connectionOpen(int connection) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(connections_.begin(), connections_.end(),
-                       [&](const auto& c) { return c->number == connection; });
+    return connections_.contains(connection);
 }
 
 std::size_t PrinterSimulator::connectionThreads() const {

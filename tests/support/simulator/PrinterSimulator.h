@@ -23,7 +23,8 @@
 //   send(b); junk and invalid UTF-8 are simply bytes given to send().
 // - push(bytes) writes to every open management connection at once (unsolicited messages).
 // Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end (and an idle
-// connection thread once more, to end).
+// connection thread once more, to end; with many threads, also once a second after its connection
+// sent something).
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
 // the management requests cut so far. A long-running program takes the records as they come
 // (takeRequests(), takeReceived()), so that they do not pile up. While the records not yet taken
@@ -31,16 +32,19 @@
 // more until they are taken, as a printer whose buffer is full: its client's writes wait. The
 // others go on, so that a client that floods the printer does not stop it answering the rest.
 // Connections: every waiting connection is accepted at once and served on a thread of its own
-// while it is open; a closed connection's record is let go as it closes, and its thread serves
-// the next connection or ends after a second without one. A connection for which no thread can
-// start (out of threads or memory) is closed, with a line on standard error. Out of file
-// descriptors, new connections wait in the listen queue until one of its connections closes (said
-// once on standard error). A management connection that sends an object of more than a megabyte
-// (ended or not), or one with objects and arrays nested more than 256 deep, is closed with a line
-// on standard error; the objects it sent before are answered. The objects begun and not ended on
-// all connections together may hold 64 MB: a connection whose object would take them beyond is
-// closed, with a line on standard error.
+// while it is open. Beyond 256 connection threads, a new connection waits for its first bytes
+// without one, and a connection that sends nothing for a second waits for more without one: idle
+// connections cost no thread, however many they are. A closed connection's record is let go as it
+// closes; a thread without a connection serves the next one or ends after a second without one.
+// A connection for which no thread can start (out of threads or memory) is closed, with a line on
+// standard error. Out of file descriptors, new connections wait in the listen queue until one of
+// its connections closes (said once on standard error). A management connection that sends an
+// object of more than a megabyte (ended or not), or one with objects and arrays nested more than
+// 256 deep, is closed with a line on standard error; the objects it sent before are answered. The
+// objects begun and not ended on all connections together may hold 64 MB: a connection whose
+// object would take them beyond is closed, with a line on standard error.
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstddef>
@@ -153,9 +157,12 @@ public:
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
     // Writes the bytes to one connection (as Request::connection numbers it) while it is open;
-    // false when it is not. A connection that takes none of them for `patience` (its client does
-    // not read) is closed, with a line on standard error, and false returned.
+    // false when it is not, or when the simulator stops. A connection that takes none of them for
+    // `patience` (its client does not read) is closed, with a line on standard error, and false
+    // returned.
     bool pushTo(int connection, const std::string& bytes, std::chrono::milliseconds patience);
+    // Ends one connection in an orderly way; false when it is not open.
+    bool dropConnection(int connection);
     // Ends every open connection on both ports in an orderly way, as a printer does when it
     // restarts, and goes on listening for new ones.
     void dropConnections();
@@ -180,8 +187,9 @@ public:
     bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
     // Whether the connection (as Request::connection numbers it) is open.
     bool connectionOpen(int connection) const;
-    // The threads kept for serving connections: one per open connection, and for a second after a
-    // connection closes, one waiting for the next.
+    // The threads kept for serving connections: one per open connection (beyond 256 of them, per
+    // connection that sent bytes within the last second), and for a second after a connection
+    // closes or waits without its thread, one waiting for the next.
     std::size_t connectionThreads() const;
 
     void stop();
@@ -193,9 +201,17 @@ private:
     bool acceptWaiting(int listener, std::uint16_t port);
     void joinEnded();
     void work(int worker);
+    void stopServingLocked();
     void shutDownLocked(Connection& connection);
     void shutDownConnectionsLocked();
+    bool parkLocked(Connection& connection);
+    std::string queueLocked(std::shared_ptr<Connection> connection);
+    void refuse(const std::shared_ptr<Connection>& connection, const std::string& noThread);
+    void unparkReady();
+    int idleWait() const;
     void serve(std::shared_ptr<Connection> connection);
+    void closeFd(Connection& connection);
+    void close(Connection& connection);
     bool waitForRoom(const Connection& connection);
     bool holdUnfinished(std::size_t& held, std::size_t now);
     void recordLocked(int connection, std::size_t bytes);
@@ -212,12 +228,13 @@ private:
     int rawListener_ = -1;
     int wakeFds_[2] = {-1, -1};
     int acceptEventFd_ = -1;  // an eventfd: a connection thread has ended, or a connection closed
+    int parkedFd_ = -1;       // an epoll set: the connections that wait for bytes without a thread
     bool toldOutOfDescriptors_ = false;  // the accept loop's own
     std::chrono::steady_clock::time_point endOfLife_;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};  // set with mutex_ held
     std::map<std::string, Responder> responders_;
     Responder fallback_;
     bool settingsPrinterOn_ = false;
@@ -234,7 +251,7 @@ private:
     int acceptedAll_ = 0;
     std::map<std::uint16_t, int> accepted_;
     std::map<std::uint16_t, int> open_;
-    std::vector<std::shared_ptr<Connection>> connections_;  // the open ones
+    std::map<int, std::shared_ptr<Connection>> connections_;  // the open ones, by number
     std::deque<std::shared_ptr<Connection>> unserved_;      // accepted, waiting for a thread
     std::condition_variable unservedChanged_;
     std::size_t idleThreads_ = 0;
