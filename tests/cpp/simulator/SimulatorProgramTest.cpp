@@ -684,6 +684,73 @@ TEST_F(SimulatorProgram, HoldsNoThreadForIdleConnectionsAndStopsWithThousandsOpe
     EXPECT_TRUE(clients.back()->ended());
 }
 
+// Each subscriber is sent its alerts on its own: the one that reads gets an alert larger than the
+// sockets hold at once while others read it slowly or not at all; those that take nothing for half
+// a second are dropped, those that take a little now and then are not until 16 MB of alerts wait
+// for them, and SIGTERM ends it meanwhile.
+TEST_F(SimulatorProgram, SendsEachSubscriberItsAlertsWhateverTheOthersTake) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    std::vector<std::unique_ptr<LoopbackClient>> slow, deaf;  // connections 1 to 3, 4 to 6
+    for (auto* group : {&slow, &deaf}) {
+        for (int i = 0; i < 3; ++i) {
+            auto& client = *group->emplace_back(std::make_unique<LoopbackClient>(address, 3007, 1024));
+            client.send(subscription("1"));
+            ASSERT_NE(answer(client, "1").find("Success"), std::string::npos);
+        }
+    }
+    LoopbackClient reader(address, 3007);  // connection 7
+    reader.send(subscription("1"));
+    ASSERT_NE(answer(reader, "1").find("Success"), std::string::npos);
+
+    // The slow ones take a kilobyte every 20 ms.
+    std::atomic<bool> stop{false};
+    std::vector<std::atomic<std::size_t>> taken(slow.size());
+    std::thread slowReader([&] {
+        while (!stop) {
+            for (std::size_t i = 0; i < slow.size(); ++i) taken[i] += slow[i]->take(1024);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const std::string line1(2 << 20, 'x');
+    EXPECT_TRUE(program.type(R"({"Command": "Alert.Display", "From": "printer", "Content": {"Line1": ")" + line1 +
+                             "\"}}\n"));
+    const auto alert = reader.nextFrame();
+    EXPECT_TRUE(alert && alert->find(line1) != std::string::npos);
+    for (int connection = 4; connection <= 6; ++connection) {
+        EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) + " took nothing for 500 ms"))
+            << program.errors();
+    }
+    // Longer than half a second at that pace.
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n >= 64u << 10; });
+    }, 10s));
+    for (int connection = 1; connection <= 3; ++connection) {
+        EXPECT_EQ(program.errors().find("connection " + std::to_string(connection) + " took nothing"),
+                  std::string::npos)
+            << program.errors();
+    }
+    // More alerts than the slow ones take: once 16 MB wait for one of them (beyond the few that its
+    // socket holds), it is dropped.
+    const std::string line2(1 << 20, 'y');
+    auto behind = [&](int connection) {
+        return "connection " + std::to_string(connection) + " has 16 MB or more of alerts waiting; closing it";
+    };
+    for (int i = 0; i < 40 && !program.waitForErrors(behind(3), 0ms); ++i) {
+        EXPECT_TRUE(program.type(R"({"Command": "Alert.Display", "From": "printer", "Content": {"Line1": ")" + line2 +
+                                 "\"}}\n"));
+        const auto next = reader.nextFrame();
+        EXPECT_TRUE(next && next->find(line2) != std::string::npos) << i;
+    }
+    for (int connection = 1; connection <= 3; ++connection) {
+        EXPECT_TRUE(program.waitForErrors(behind(connection))) << program.errors();
+    }
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+    stop = true;
+    slowReader.join();
+}
+
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.
 TEST_F(SimulatorProgram, PrintsAFloodInBoundedPiecesAndStopsAtOnce) {
     Program program({"--lifetime", "60"});

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <stdexcept>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -139,24 +141,34 @@ Request parseRequest(std::string text) {
 enum class Written { All, Failed, TimedOut };
 
 // Writes every byte; stops when the peer fails, the stop fd becomes readable, or, with patience,
-// the peer has not taken every byte when it runs out.
+// the peer takes nothing for that long: the socket takes no more bytes, and what it holds for the
+// peer does not shrink.
 Written writeAll(int fd, const std::string& bytes, int stopFd,
                  std::optional<std::chrono::milliseconds> patience = std::nullopt) {
     std::size_t sent = 0;
-    const auto deadline = SteadyClock::now() + patience.value_or(std::chrono::milliseconds(0));
+    auto progress = SteadyClock::now();
+    int held = -1;  // what the socket held for the peer at the last look; -1 after bytes went in
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
+            progress = SteadyClock::now();
+            held = -1;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::Failed;
         int wait = -1;
         if (patience) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+            int holds = 0;
+            ::ioctl(fd, SIOCOUTQ, &holds);
+            if (held >= 0 && holds < held) progress = SteadyClock::now();
+            held = holds;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress + *patience - SteadyClock::now());
             if (left.count() <= 0) return Written::TimedOut;
-            wait = static_cast<int>(left.count());
+            // A peer that reads slowly makes room for more bytes only now and then: what it took
+            // is looked at every 50 ms.
+            wait = static_cast<int>(std::min<long long>(left.count(), 50));
         }
         pollfd p[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
         if (::poll(p, 2, wait) > 0 && p[1].revents) return Written::Failed;
@@ -254,8 +266,30 @@ struct PrinterSimulator::Connection {
     int fd;
     int number;
     std::uint16_t port;
-    std::timed_mutex writeMutex;
-    bool closed = false;  // guarded by writeMutex; the fd stays open while in connections_
+    // One writer at a time, each in its turn, and the fd closes only between turns. (A turn rather
+    // than a timed mutex, whose timed wait the thread sanitizer does not see.)
+    std::mutex writeMutex;
+    std::condition_variable turnFree;
+    bool writing = false;  // guarded by writeMutex: a writer has the turn
+    bool closed = false;   // guarded by writeMutex, and constant during a turn; the fd stays open
+                           // while in connections_
+
+    // Waits for the turn to write; false when the deadline comes first.
+    bool takeTurn(std::optional<SteadyClock::time_point> deadline = std::nullopt) {
+        std::unique_lock lock(writeMutex);
+        const auto free = [this] { return !writing; };
+        if (deadline && !turnFree.wait_until(lock, *deadline, free)) return false;
+        turnFree.wait(lock, free);
+        writing = true;
+        return true;
+    }
+    void giveTurn() {
+        {
+            std::lock_guard lock(writeMutex);
+            writing = false;
+        }
+        turnFree.notify_all();
+    }
     bool shut = false;    // guarded by mutex_: shut down, to end
     bool parked = false;  // guarded by mutex_: in parkedFd_, without a thread
     // Kept by the threads that serve it, one after another.
@@ -624,8 +658,9 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             changed_.notify_all();
             for (const Step& step : scriptFor(request)) {
                 if (step.kind == Step::Kind::Send) {
-                    std::lock_guard write(connection->writeMutex);
+                    connection->takeTurn();
                     writeAll(connection->fd, step.bytes, wakeFds_[0]);
+                    connection->giveTurn();
                 } else if (step.kind == Step::Kind::Pause) {
                     std::unique_lock lock(mutex_);
                     changed_.wait_for(lock, step.duration, [this] { return stopping_.load(); });
@@ -659,9 +694,10 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
     close(*connection);
 }
 
-// Closes the fd, as nobody writes to it.
+// Closes the fd between two writers' turns.
 void PrinterSimulator::closeFd(Connection& connection) {
-    std::lock_guard write(connection.writeMutex);
+    std::unique_lock lock(connection.writeMutex);
+    connection.turnFree.wait(lock, [&] { return !connection.writing; });
     connection.closed = true;
     ::close(connection.fd);
 }
@@ -808,8 +844,9 @@ void PrinterSimulator::push(const std::string& bytes) {
         }
     }
     for (auto& c : targets) {
-        std::lock_guard write(c->writeMutex);
+        c->takeTurn();
         if (!c->closed) writeAll(c->fd, bytes, wakeFds_[0]);
+        c->giveTurn();
     }
 }
 
@@ -820,15 +857,11 @@ bool PrinterSimulator::pushTo(int connection, const std::string& bytes, std::chr
         if (auto it = connections_.find(connection); it != connections_.end()) target = it->second;
     }
     if (!target) return false;
-    // A reply blocked on a client that does not read holds the write lock: that counts as taking
-    // nothing.
-    {
-        std::unique_lock write(target->writeMutex, std::defer_lock);
-        if (write.try_lock_until(SteadyClock::now() + patience)) {
-            if (target->closed) return false;
-            const Written written = writeAll(target->fd, bytes, wakeFds_[0], patience);
-            if (written != Written::TimedOut) return written == Written::All;
-        }
+    // A reply blocked on a client that does not read holds the turn: that counts as taking nothing.
+    if (target->takeTurn(SteadyClock::now() + patience)) {
+        const Written written = target->closed ? Written::Failed : writeAll(target->fd, bytes, wakeFds_[0], patience);
+        target->giveTurn();
+        if (written != Written::TimedOut) return written == Written::All;
     }
     if (!dropConnection(connection)) return false;
     tell("connection " + std::to_string(connection) + " took nothing for " + std::to_string(patience.count()) +

@@ -157,9 +157,9 @@ public:
     // Writes the bytes to every open management connection.
     void push(const std::string& bytes);
     // Writes the bytes to one connection (as Request::connection numbers it) while it is open;
-    // false when it is not, or when the simulator stops. A connection that takes none of them for
-    // `patience` (its client does not read) is closed, with a line on standard error, and false
-    // returned.
+    // false when it is not, or when the simulator stops. A connection that takes nothing for
+    // `patience` at a time (its client does not read) is closed, with a line on standard error,
+    // and false returned; one whose client reads slowly is written to for as long as it takes.
     bool pushTo(int connection, const std::string& bytes, std::chrono::milliseconds patience);
     // Ends one connection in an orderly way; false when it is not open.
     bool dropConnection(int connection);
