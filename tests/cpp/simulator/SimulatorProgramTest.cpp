@@ -655,7 +655,7 @@ private:
     rlimit before_{};
 };
 
-// Idle connections hold no thread beyond the first 256, however many they are, and the printer
+// Idle connections hold no thread beyond the first 64, however many they are, and the printer
 // stops at SIGTERM with 12,000 of them open (how soon is measured by hand, not here).
 TEST_F(SimulatorProgram, HoldsNoThreadForIdleConnectionsAndStopsWithThousandsOpen) {
     constexpr long idle = 12000;
@@ -676,7 +676,7 @@ TEST_F(SimulatorProgram, HoldsNoThreadForIdleConnectionsAndStopsWithThousandsOpe
     asker.send(statusRequest("1"));
     ASSERT_NE(answer(asker, "1").find("Sys.Status"), std::string::npos);
     const std::filesystem::directory_iterator threads("/proc/" + std::to_string(program.pid()) + "/task");
-    EXPECT_LE(std::distance(threads, std::filesystem::directory_iterator()), 256 + 8);
+    EXPECT_LE(std::distance(threads, std::filesystem::directory_iterator()), 64 + 8);
 
     kill(program.pid(), SIGTERM);
     EXPECT_EQ(program.exitCode(60s), 0);

@@ -39,7 +39,7 @@ constexpr std::size_t ReadBytes = 4096;
 // Beyond this many connection threads, a new connection waits for its first bytes without a
 // thread, and one that sends nothing for IdleTime waits for more without one: idle connections
 // cost no thread, however many they are.
-constexpr std::size_t ThreadsForIdleConnections = 256;
+constexpr std::size_t ThreadsForIdleConnections = 64;
 constexpr std::chrono::milliseconds IdleTime{1000};
 // A connection holding fewer bytes of the records not yet taken never waits for them.
 constexpr std::size_t RecordAllowance = std::size_t{16} << 10;

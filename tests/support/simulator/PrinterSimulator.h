@@ -32,7 +32,7 @@
 // more until they are taken, as a printer whose buffer is full: its client's writes wait. The
 // others go on, so that a client that floods the printer does not stop it answering the rest.
 // Connections: every waiting connection is accepted at once and served on a thread of its own
-// while it is open. Beyond 256 connection threads, a new connection waits for its first bytes
+// while it is open. Beyond 64 connection threads, a new connection waits for its first bytes
 // without one, and a connection that sends nothing for a second waits for more without one: idle
 // connections cost no thread, however many they are. A closed connection's record is let go as it
 // closes; a thread without a connection serves the next one or ends after a second without one.
@@ -187,7 +187,7 @@ public:
     bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
     // Whether the connection (as Request::connection numbers it) is open.
     bool connectionOpen(int connection) const;
-    // The threads kept for serving connections: one per open connection (beyond 256 of them, per
+    // The threads kept for serving connections: one per open connection (beyond 64 of them, per
     // connection that sent bytes within the last second), and for a second after a connection
     // closes or waits without its thread, one waiting for the next.
     std::size_t connectionThreads() const;

@@ -18,6 +18,7 @@
 // not read), or that has 16 MB of alerts waiting, is dropped, as a printer drops a dead client,
 // and the others go on meanwhile.
 
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -499,6 +500,11 @@ int main(int argc, char** argv) {
         std::cerr << Usage;
         return 2;
     }
+    // Freed big blocks (objects of clients that went) go back to the system at once, and its many
+    // connection threads share a few heaps: what it holds, and its address space (ulimit -v), stay
+    // near what its clients send.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_ARENA_MAX, 4);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
