@@ -609,7 +609,8 @@ private:
 };
 
 // A connection whose thread cannot start (the printer's user may run no more tasks) is closed with
-// a line, and the printer carries on: once threads can start again, it serves the next one.
+// a line, and the printer carries on: the idle connections give up their threads, and the next
+// connection is served.
 TEST_F(SimulatorProgram, ClosesAConnectionWhoseThreadCannotStartAndCarriesOn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root: runs the printer as a user of its own, with a limit of tasks";
     const std::string user = std::to_string(200000 + getpid() % 100000);  // no one else's
@@ -617,18 +618,25 @@ TEST_F(SimulatorProgram, ClosesAConnectionWhoseThreadCannotStartAndCarriesOn) {
     Program program({"--lifetime", "60"}, {"prlimit", "--nproc=" + std::to_string(tasks), "setpriv",
                                            "--reuid=" + user, "--regid=" + user, "--clear-groups"});
     const std::string address = program.address();
-    const std::filesystem::directory_iterator threads("/proc/" + std::to_string(program.pid()) + "/task");
-    const auto running = std::distance(threads, std::filesystem::directory_iterator());
-    {
-        // The user's other tasks take what the printer's threads leave of the limit.
-        IdleProcesses others(user, tasks - running);
-        ASSERT_TRUE(others.started(user));
-        LoopbackClient refused(address, 3007);
-        ASSERT_TRUE(refused.connected());
-        EXPECT_TRUE(refused.ended());
-        EXPECT_TRUE(program.waitForErrors("cannot start a thread for connection 1 (")) << program.errors();
-        EXPECT_TRUE(program.waitForErrors("); closing it")) << program.errors();
-    }
+    auto threads = [&] {
+        const std::filesystem::directory_iterator task("/proc/" + std::to_string(program.pid()) + "/task");
+        return std::distance(task, std::filesystem::directory_iterator());
+    };
+    const auto running = threads();
+    // The user's other tasks leave room for two connection threads, which two idle connections take.
+    IdleProcesses others(user, tasks - running - 2);
+    ASSERT_TRUE(others.started(user));
+    LoopbackClient idle1(address, 3007);
+    LoopbackClient idle2(address, 3007);
+    ASSERT_TRUE(eventually([&] { return threads() == running + 2; }, 10s)) << threads();
+
+    LoopbackClient refused(address, 3007);
+    ASSERT_TRUE(refused.connected());
+    EXPECT_TRUE(refused.ended());
+    EXPECT_TRUE(program.waitForErrors("cannot start a thread for connection 3 (")) << program.errors();
+    EXPECT_TRUE(program.waitForErrors("); closing it")) << program.errors();
+
+    EXPECT_TRUE(eventually([&] { return threads() == running; }, 10s)) << threads();
     LoopbackClient next(address, 3007);
     next.send(statusRequest("1"));
     EXPECT_NE(answer(next, "1").find("Sys.Status"), std::string::npos);

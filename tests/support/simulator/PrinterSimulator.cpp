@@ -36,9 +36,9 @@ constexpr int MaxNesting = 256;
 constexpr std::size_t MaxUnfinishedBytes = std::size_t{64} << 20;
 // What a connection reads at a time.
 constexpr std::size_t ReadBytes = 4096;
-// Beyond this many connection threads, a new connection waits for its first bytes without a
-// thread, and one that sends nothing for IdleTime waits for more without one: idle connections
-// cost no thread, however many they are.
+// Beyond this many connection threads, or once one could not start, a new connection waits for its
+// first bytes without a thread, and one that sends nothing for IdleTime waits for more without
+// one: idle connections cost no thread, however many they are, and leave threads to the others.
 constexpr std::size_t ThreadsForIdleConnections = 64;
 constexpr std::chrono::milliseconds IdleTime{1000};
 // A connection holding fewer bytes of the records not yet taken never waits for them.
@@ -458,7 +458,7 @@ bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
             ++accepted_[port];
             ++open_[port];
             connections_.emplace(connection->number, connection);
-            if (threads_.size() < ThreadsForIdleConnections || !parkLocked(*connection)) {
+            if (!threadsScarceLocked() || !parkLocked(*connection)) {
                 noThread = queueLocked(connection);
             }
         }
@@ -494,6 +494,7 @@ std::string PrinterSimulator::queueLocked(std::shared_ptr<Connection> connection
             threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
             threadsStarted_ = worker;
         } catch (const std::system_error& e) {
+            threadFailed_ = true;
             return e.what();
         }
     }
@@ -610,11 +611,9 @@ std::size_t recordSize(const Request& request) {
 
 }  // namespace
 
-// How long a connection thread waits for bytes before it lets its connection wait without it: for
-// ever while the threads are few.
-int PrinterSimulator::idleWait() const {
-    std::lock_guard lock(mutex_);
-    return threads_.size() > ThreadsForIdleConnections ? static_cast<int>(IdleTime.count()) : -1;
+// Called with mutex_ held: whether an idle connection is to wait without a thread.
+bool PrinterSimulator::threadsScarceLocked() const {
+    return threads_.size() >= ThreadsForIdleConnections || threadFailed_;
 }
 
 // Serves the connection until it closes or, with many threads, until it sends nothing for a
@@ -626,9 +625,9 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
     while (open && waitForRoom(*connection)) {
         // Stopping wakes every connection through the pipe.
         pollfd p[2] = {{connection->fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (::poll(p, 2, idleWait()) == 0) {
+        if (::poll(p, 2, static_cast<int>(IdleTime.count())) == 0) {
             std::lock_guard lock(mutex_);
-            if (!stopping_ && parkLocked(*connection)) return;
+            if (!stopping_ && threadsScarceLocked() && parkLocked(*connection)) return;
             continue;
         }
         if (stopping_) break;

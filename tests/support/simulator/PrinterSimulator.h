@@ -22,9 +22,8 @@
 //   an alert in one write is send(reply + alert); a frame cut across writes is send(a), pause,
 //   send(b); junk and invalid UTF-8 are simply bytes given to send().
 // - push(bytes) writes to every open management connection at once (unsolicited messages).
-// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end (and an idle
-// connection thread once more, to end; with many threads, also once a second after its connection
-// sent something).
+// Idle, it sleeps: its threads wake only for a connection, bytes, a step or the end, once a second
+// for each connection thread whose connection is idle, and once more for an idle thread, to end.
 // Recording: every byte received on either port is kept with its arrival time; requests() lists
 // the management requests cut so far. A long-running program takes the records as they come
 // (takeRequests(), takeReceived()), so that they do not pile up. While the records not yet taken
@@ -32,9 +31,10 @@
 // more until they are taken, as a printer whose buffer is full: its client's writes wait. The
 // others go on, so that a client that floods the printer does not stop it answering the rest.
 // Connections: every waiting connection is accepted at once and served on a thread of its own
-// while it is open. Beyond 64 connection threads, a new connection waits for its first bytes
-// without one, and a connection that sends nothing for a second waits for more without one: idle
-// connections cost no thread, however many they are. A closed connection's record is let go as it
+// while it is open. Beyond 64 connection threads, or once one could not start, a new connection
+// waits for its first bytes without one, and a connection that sends nothing for a second waits
+// for more without one: idle connections cost no thread, however many they are, and leave the
+// threads to the others. A closed connection's record is let go as it
 // closes; a thread without a connection serves the next one or ends after a second without one.
 // A connection for which no thread can start (out of threads or memory) is closed, with a line on
 // standard error. Out of file descriptors, new connections wait in the listen queue until one of
@@ -187,9 +187,9 @@ public:
     bool waitForOpenConnections(std::uint16_t port, int n, std::chrono::milliseconds timeout) const;
     // Whether the connection (as Request::connection numbers it) is open.
     bool connectionOpen(int connection) const;
-    // The threads kept for serving connections: one per open connection (beyond 64 of them, per
-    // connection that sent bytes within the last second), and for a second after a connection
-    // closes or waits without its thread, one waiting for the next.
+    // The threads kept for serving connections: one per open connection (beyond 64 of them, or
+    // once one could not start, per connection that sent bytes within the last second), and for a
+    // second after a connection closes or waits without its thread, one waiting for the next.
     std::size_t connectionThreads() const;
 
     void stop();
@@ -208,7 +208,7 @@ private:
     std::string queueLocked(std::shared_ptr<Connection> connection);
     void refuse(const std::shared_ptr<Connection>& connection, const std::string& noThread);
     void unparkReady();
-    int idleWait() const;
+    bool threadsScarceLocked() const;
     void serve(std::shared_ptr<Connection> connection);
     void closeFd(Connection& connection);
     void close(Connection& connection);
@@ -256,6 +256,7 @@ private:
     std::condition_variable unservedChanged_;
     std::size_t idleThreads_ = 0;
     int threadsStarted_ = 0;
+    bool threadFailed_ = false;  // a connection thread could not start
     std::map<int, std::thread> threads_;  // connection threads by their own number, until joined
     std::vector<int> ended_;              // connection threads that have ended, to join
     std::thread acceptThread_;
