@@ -644,8 +644,7 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         changed_.notify_all();
         if (connection->port != options_.managementPort) continue;
         std::vector<std::string> frames = cutter.feed(bytes);
-        const std::string& begun = cutter.unfinished();
-        const bool withinTotal = holdUnfinished(connection->unfinished, begun.empty() ? 0 : begun.capacity());
+        const bool withinTotal = holdUnfinished(connection->unfinished, cutter.unfinished().size());
         for (auto& frame : frames) {
             Request request = parseRequest(std::move(frame));
             request.connection = connection->number;
