@@ -100,6 +100,12 @@ public:
         cut_.erase(cut_.begin());
         return frame;
     }
+    // Reads and drops at most that many of the bytes that have come: how many (0 when none have).
+    std::size_t take(std::size_t most) const {
+        std::string buffer(most, '\0');
+        const ssize_t n = ::recv(fd_, buffer.data(), most, MSG_DONTWAIT);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
     // Reads and drops what comes until the other side ends the connection; false when it is still
     // open after the timeout (real time).
     bool ended(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {

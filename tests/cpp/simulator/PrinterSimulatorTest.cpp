@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
+#include <memory>
 
 #include "tests/cpp/simulator/LoopbackClient.h"
 #include "tests/support/Eventually.h"
@@ -115,6 +117,45 @@ TEST(SimulatorUnderHostileClients, ClosesAConnectionWhoseObjectDoesNotEnd) {
     LoopbackClient next(printer.address(), printer.managementPort());
     ASSERT_TRUE(next.sendAll(request("Big", '"' + std::string((1 << 20) - 100, 'y') + '"')));
     EXPECT_EQ(commandOf(next.nextFrame()), "Success");
+}
+
+// The objects begun and not ended on all connections together hold 64 MB at most: the connection
+// whose object would take them beyond is closed with a line, and the others go on.
+TEST(SimulatorUnderHostileClients, BoundsWhatObjectsNotEndedHoldOnAllConnections) {
+    PrinterSimulator printer;
+    printer.onAny([](const Request& r) { return std::vector{send(replyTo(r, "Success"))}; });
+    const std::string begun = R"({"Command": "Begun", "From": "t", "TrackNo": "1", "Content": ")" + std::string(1000000, 'y');
+    std::map<int, std::size_t> taken;  // bytes received, by connection
+    auto tookAllOrClosed = [&](int connection) {
+        for (const auto& r : printer.takeReceived()) taken[r.connection] += r.bytes.size();
+        return taken[connection] == begun.size() || !printer.connectionOpen(connection);
+    };
+    testing::internal::CaptureStderr();
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    int closed = 0;
+    while (closed == 0 && clients.size() < 70) {  // 70 MB: beyond the limit even without any slack
+        clients.push_back(std::make_unique<LoopbackClient>(printer.address(), printer.managementPort()));
+        const int connection = static_cast<int>(clients.size());
+        ASSERT_TRUE(printer.waitForAccepted(printer.managementPort(), connection, 10s));
+        clients.back()->sendAll(begun);  // fails once the printer closes the connection
+        EXPECT_TRUE(eventually([&] { return tookAllOrClosed(connection); }, 10s)) << connection;
+        if (!printer.connectionOpen(connection)) closed = connection;
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_GT(closed, 1);
+    EXPECT_TRUE(clients[closed - 1]->ended());
+    EXPECT_NE(errors.find("connection " + std::to_string(closed) +
+                          ": the objects begun and not ended on all connections would hold more than 67108864 "
+                          "bytes; closing it"),
+              std::string::npos)
+        << errors;
+
+    // The object of the first connection ends, and is answered; so is a new connection.
+    ASSERT_TRUE(clients.front()->sendAll("\"}"));
+    EXPECT_EQ(commandOf(clients.front()->nextFrame()), "Success");
+    LoopbackClient other(printer.address(), printer.managementPort());
+    other.send(request("Sys.Status"));
+    EXPECT_EQ(commandOf(other.nextFrame()), "Success");
 }
 
 TEST(SimulatorUnderHostileClients, RefusesConfigurationNumbersTheStoreCannotHold) {

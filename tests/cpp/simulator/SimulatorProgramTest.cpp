@@ -74,10 +74,11 @@ bool everyThreadSleeps(pid_t pid) {
 }
 
 // The program as a child process: its arguments, typed lines, its output and errors, its end.
-// Output beyond the first 64 MB is counted, not kept.
+// Output beyond the first 64 MB is counted, not kept. A launcher (a command found on PATH that runs
+// the command line after it in its own process) may run it.
 class Program {
 public:
-    explicit Program(std::vector<std::string> args) {
+    explicit Program(std::vector<std::string> args, std::vector<std::string> launcher = {}) {
         static const bool pipesFail = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;  // typing after its end
         (void)pipesFail;
         int in[2], out[2], err[2];
@@ -90,10 +91,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         std::string program = SIMULATOR_PROGRAM;
-        std::vector<char*> argv{program.data()};
+        std::vector<char*> argv;
+        for (auto& a : launcher) argv.push_back(a.data());
+        argv.push_back(program.data());
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int failed = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         for (int fd : {in[0], out[1], err[1]}) close(fd);
         if (failed) throw std::runtime_error("cannot start " + program);
@@ -378,37 +381,40 @@ TEST_F(SimulatorProgram, SendsItsAlertListForEveryPrintJob) {
     EXPECT_EQ(occurrences(program.output(), "port 9100, 8 bytes:"), 4u);
 }
 
+// Every wrong option, an address outside 127.0.0.0/8 as well, gets its reason, the usage and exit code 2.
 TEST_F(SimulatorProgram, RefusesWrongOptionsAtOnceWithTheReason) {
     const struct {
         std::vector<std::string> args;
-        int code;
         std::string error;
     } cases[] = {
-        {{"--address"}, 2, "every option takes a value: --address"},
-        {{"--lifetime", "5", "--fault"}, 2, "every option takes a value: --fault"},
-        {{"--bogus"}, 2, "unknown option --bogus"},
-        {{"--address", "127.0.0.5", "--bogus"}, 2, "unknown option --bogus"},
-        {{"--fault", "x"}, 2, "wrong value for --fault: x"},
-        {{"--property", "media.type={\"Type\": "}, 2, "wrong value for --property: media.type={\"Type\": "},
-        {{"--every", "0"}, 2, "wrong value for --every: 0"},
-        {{"--alert", "fault 1", "--every", "0.0001"}, 2, "wrong value for --every: 0.0001"},
-        {{"--alert", "fault 1", "--after-print", "0.0009"}, 2, "wrong value for --after-print: 0.0009"},
-        {{"--address", ""}, 2, "wrong value for --address: \n"},
-        {{"--port", "5000", "--raw-port", "5000"}, 2, "--port and --raw-port must differ: 5000"},
-        {{"--raw-port", "3007"}, 2, "--port and --raw-port must differ: 3007"},
-        {{"--every", "1"}, 2, "give at least one --alert"},
-        {{"--alert", "paper out"}, 2, "--alert paper out: unknown alert 'paper'"},
-        {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, 2, "exclude each other"},
-        {{"--verbose", "1"}, 2, "unknown option --verbose"},
-        {{"--address", "10.0.0.1"}, 1, "10.0.0.1 is not a 127.0.0.0/8 address"},
+        {{"--address"}, "every option takes a value: --address"},
+        {{"--lifetime", "5", "--fault"}, "every option takes a value: --fault"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--address", "127.0.0.5", "--bogus"}, "unknown option --bogus"},
+        {{"--fault", "x"}, "wrong value for --fault: x"},
+        {{"--property", "media.type={\"Type\": "}, "wrong value for --property: media.type={\"Type\": "},
+        {{"--every", "0"}, "wrong value for --every: 0"},
+        {{"--alert", "fault 1", "--every", "0.0001"}, "wrong value for --every: 0.0001"},
+        {{"--alert", "fault 1", "--after-print", "0.0009"}, "wrong value for --after-print: 0.0009"},
+        {{"--port", "5000", "--raw-port", "5000"}, "--port and --raw-port must differ: 5000"},
+        {{"--raw-port", "3007"}, "--port and --raw-port must differ: 3007"},
+        {{"--every", "1"}, "give at least one --alert"},
+        {{"--alert", "paper out"}, "--alert paper out: unknown alert 'paper'"},
+        {{"--alert", "fault 1", "--every", "1", "--after-print", "1"}, "exclude each other"},
+        {{"--verbose", "1"}, "unknown option --verbose"},
+        {{"--address", ""}, "wrong value for --address:  (not a 127.0.0.0/8 address)"},
+        {{"--address", "10.0.0.1"}, "wrong value for --address: 10.0.0.1 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243.300"}, "wrong value for --address: 127.0.243.300 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243"}, "wrong value for --address: 127.0.243 (not a 127.0.0.0/8 address)"},
+        {{"--address", "localhost"}, "wrong value for --address: localhost (not a 127.0.0.0/8 address)"},
+        {{"--address", "::1"}, "wrong value for --address: ::1 (not a 127.0.0.0/8 address)"},
+        {{"--address", "127.0.243.200 "}, "wrong value for --address: 127.0.243.200  (not a 127.0.0.0/8 address)"},
     };
     for (const auto& c : cases) {
         Program program(c.args);
-        EXPECT_EQ(program.exitCode(5s), c.code) << c.error;
+        EXPECT_EQ(program.exitCode(5s), 2) << c.error;
         EXPECT_TRUE(program.waitForErrors(c.error)) << program.errors();
-        if (c.code == 2) {
-            EXPECT_TRUE(program.waitForErrors("usage: tarnkit-printer-sim")) << c.error;
-        }
+        EXPECT_TRUE(program.waitForErrors("usage: tarnkit-printer-sim")) << c.error;
     }
 }
 
@@ -466,6 +472,291 @@ TEST_F(SimulatorProgram, DropsASubscriberThatDoesNotRead) {
         asker.send(statusRequest(n));
         return answer(asker, n).find(R"("Engine":"Paused")") != std::string::npos;
     }, 10s));
+}
+
+// A "Sys.Status" request with one member more (or in place of "From").
+std::string statusRequestWith(const std::string& member, const std::string& json) {
+    return R"({"Command": "Sys.Status", "TrackNo": "1", ")" + member + R"(": )" + json + "}";
+}
+
+std::string nested(int levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+// A request of exactly this many bytes.
+std::string statusRequestOfSize(std::size_t bytes) {
+    const std::string empty = statusRequestWith("Content", R"("")");
+    return statusRequestWith("Content", '"' + std::string(bytes - empty.size(), 'y') + '"');
+}
+
+// A management connection that sends an object of more than a megabyte, ended or not, or nested
+// more than 256 deep, is closed with a line; the printer lives and answers the other connections.
+TEST_F(SimulatorProgram, ClosesAConnectionWhoseObjectIsTooLongOrTooDeep) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string tooDeep = " sent an object nested more than 256 deep; closing it";
+    const std::string tooLong = " sent an object of more than 1048576 bytes; closing it";
+    const struct {
+        std::string request;
+        std::string error;  // after "connection N"; none when the request is answered
+    } cases[] = {
+        {statusRequestWith("Content", nested(255)), ""},
+        {statusRequestWith("Content", '"' + std::string(1000, '[') + '"'), ""},
+        {statusRequestWith("From", nested(256)), tooDeep},
+        {statusRequestWith("Content", nested(100000)), tooDeep},
+        {statusRequestOfSize(1 << 20), ""},
+        {statusRequestOfSize((1 << 20) + 1), tooLong},
+        {R"({"Command": ")" + std::string(2 << 20, 'x'), tooLong},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        const std::string name = c.request.substr(0, 80);
+        LoopbackClient client(address, 3007);
+        ASSERT_TRUE(client.connected());
+        ++connection;
+        client.sendAll(c.request);  // fails once the printer closes the connection
+        if (c.error.empty()) {
+            EXPECT_NE(answer(client, "1").find("Sys.Status"), std::string::npos) << name;
+        } else {
+            EXPECT_TRUE(client.ended()) << name;
+            EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) + c.error))
+                << name << "\n" << program.errors();
+        }
+        LoopbackClient other(address, 3007);
+        ASSERT_TRUE(other.connected());
+        ++connection;
+        other.send(statusRequest("2"));
+        EXPECT_NE(answer(other, "2").find("Sys.Status"), std::string::npos) << name;
+    }
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+}
+
+// A request that is not JSON is answered "Failure" when its command can still be read, and
+// otherwise not at all, with a line; either way the next request on the connection is answered.
+TEST_F(SimulatorProgram, AnswersFailureToARequestThatIsNotJsonWhenItCanReadTheCommand) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    const std::string nul(1, '\0');
+    const struct {
+        std::string request;
+        bool failure;  // answered "Failure"; else not answered, with a line
+    } cases[] = {
+        {R"({"Command": "Sys.Status", "From": "t", "TrackNo": "1", "Content": {"FaultNum": 1e999}})", true},
+        {"{\"Command\": \"Cfg.Item\", \"From\": \"t\", \"TrackNo\": \"1\", \"Content\": {\"Speed\": \"\xFF\"}}", true},
+        {R"({"Content": {"Engine": "\ud800"}, "Command": "Sys.Status", "From": "t", "TrackNo": "1"})", true},
+        {R"({"Command": "Sys.Info", "From": "t", "TrackNo": "1", "Content": {"a": ")" + nul + R"("}})", true},
+        {"{\"Command\": \"Sys.\xFF\", \"From\": \"t\", \"TrackNo\": \"1\"}", false},
+        {R"({"Command": "Sys.\ud800", "From": "t", "TrackNo": "1"})", false},
+        {R"({"Command": "Sys.)" + nul + R"(Info", "From": "t", "TrackNo": "1"})", false},
+        {R"({"Command": 1e999, "From": "t", "TrackNo": "1"})", false},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        LoopbackClient client(address, 3007);
+        ASSERT_TRUE(client.connected());
+        ++connection;
+        client.send(c.request + statusRequest("2"));
+        if (c.failure) {
+            EXPECT_EQ(client.nextFrame().value_or("<none>"),
+                      R"({"Command": "Failure", "From": "printer", "To": "t", "TrackNo": "1"})")
+                << c.request;
+        } else {
+            EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) +
+                                              " sent an object that is not JSON, with no \"Command\" to be read; "
+                                              "not answering it"))
+                << c.request << "\n" << program.errors();
+        }
+        const std::string next = client.nextFrame().value_or("<none>");
+        EXPECT_NE(next.find(R"("Command": "Sys.Status")"), std::string::npos) << c.request << "\n" << next;
+        EXPECT_NE(next.find(R"("TrackNo": "2")"), std::string::npos) << c.request << "\n" << next;
+    }
+}
+
+// Processes of one user that do nothing, until they are destroyed.
+class IdleProcesses {
+public:
+    IdleProcesses(const std::string& user, long count) {
+        for (long i = 0; i < count; ++i) {
+            std::vector<std::string> args{"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "sleep", "600"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = -1;
+            if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) pids_.push_back(pid);
+        }
+    }
+    ~IdleProcesses() {
+        for (pid_t pid : pids_) kill(pid, SIGKILL);
+        for (pid_t pid : pids_) waitpid(pid, nullptr, 0);
+    }
+    IdleProcesses(const IdleProcesses&) = delete;
+    IdleProcesses& operator=(const IdleProcesses&) = delete;
+
+    // Waits until every one of them runs as the user.
+    bool started(const std::string& user) const {
+        return eventually([&] {
+            return std::all_of(pids_.begin(), pids_.end(), [&](pid_t pid) {
+                std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+                for (std::string line; std::getline(status, line);) {
+                    if (line.starts_with("Uid:")) return line.find("\t" + user + "\t") != std::string::npos;
+                }
+                return false;
+            });
+        }, 10s);
+    }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// A connection whose thread cannot start (the printer's user may run no more tasks) is closed with
+// a line, and the printer carries on: the idle connections give up their threads, and the next
+// connection is served.
+TEST_F(SimulatorProgram, ClosesAConnectionWhoseThreadCannotStartAndCarriesOn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: runs the printer as a user of its own, with a limit of tasks";
+    const std::string user = std::to_string(200000 + getpid() % 100000);  // no one else's
+    constexpr long tasks = 64;
+    Program program({"--lifetime", "60"}, {"prlimit", "--nproc=" + std::to_string(tasks), "setpriv",
+                                           "--reuid=" + user, "--regid=" + user, "--clear-groups"});
+    const std::string address = program.address();
+    auto threads = [&] {
+        const std::filesystem::directory_iterator task("/proc/" + std::to_string(program.pid()) + "/task");
+        return std::distance(task, std::filesystem::directory_iterator());
+    };
+    const auto running = threads();
+    // The user's other tasks leave room for two connection threads, which two idle connections take.
+    IdleProcesses others(user, tasks - running - 2);
+    ASSERT_TRUE(others.started(user));
+    LoopbackClient idle1(address, 3007);
+    LoopbackClient idle2(address, 3007);
+    ASSERT_TRUE(eventually([&] { return threads() == running + 2; }, 10s)) << threads();
+
+    LoopbackClient refused(address, 3007);
+    ASSERT_TRUE(refused.connected());
+    EXPECT_TRUE(refused.ended());
+    EXPECT_TRUE(program.waitForErrors("cannot start a thread for connection 3 (")) << program.errors();
+    EXPECT_TRUE(program.waitForErrors("); closing it")) << program.errors();
+
+    EXPECT_TRUE(eventually([&] { return threads() == running; }, 10s)) << threads();
+    LoopbackClient next(address, 3007);
+    next.send(statusRequest("1"));
+    EXPECT_NE(answer(next, "1").find("Sys.Status"), std::string::npos);
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+}
+
+// The process's limit of file descriptors raised to its hard limit while the object lives.
+class MostDescriptors {
+public:
+    MostDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &before_);
+        rlimit most = before_;
+        most.rlim_cur = most.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &most);
+    }
+    ~MostDescriptors() { setrlimit(RLIMIT_NOFILE, &before_); }
+    MostDescriptors(const MostDescriptors&) = delete;
+    MostDescriptors& operator=(const MostDescriptors&) = delete;
+
+    rlim_t limit() const { return before_.rlim_max; }
+
+private:
+    rlimit before_{};
+};
+
+// Idle connections hold no thread beyond the first 64, however many they are, and the printer
+// stops at SIGTERM with 12,000 of them open (how soon is measured by hand, not here).
+TEST_F(SimulatorProgram, HoldsNoThreadForIdleConnectionsAndStopsWithThousandsOpen) {
+    constexpr long idle = 12000;
+    MostDescriptors descriptors;  // the program's as well: it inherits the limit
+    if (descriptors.limit() < idle + 1000) {
+        GTEST_SKIP() << "needs a hard limit of " << idle + 1000 << " file descriptors (ulimit -Hn), for "
+                     << idle << " connections at each end; it is " << descriptors.limit();
+    }
+    Program program({"--lifetime", "120"});
+    const std::string address = program.address();
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    for (long i = 0; i < idle; ++i) {
+        clients.push_back(std::make_unique<LoopbackClient>(address, i % 2 ? 9100 : 3007));
+        ASSERT_TRUE(clients.back()->connected()) << i;
+    }
+    // Answered after the printer has taken every connection that came before.
+    LoopbackClient asker(address, 3007);
+    asker.send(statusRequest("1"));
+    ASSERT_NE(answer(asker, "1").find("Sys.Status"), std::string::npos);
+    const std::filesystem::directory_iterator threads("/proc/" + std::to_string(program.pid()) + "/task");
+    EXPECT_LE(std::distance(threads, std::filesystem::directory_iterator()), 64 + 8);
+
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(60s), 0);
+    EXPECT_TRUE(clients.front()->ended());
+    EXPECT_TRUE(clients.back()->ended());
+}
+
+// Each subscriber is sent its alerts on its own: the one that reads gets an alert larger than the
+// sockets hold at once while others read it slowly or not at all; those that take nothing for half
+// a second are dropped, those that take a little now and then are not until 16 MB of alerts wait
+// for them, and SIGTERM ends it meanwhile.
+TEST_F(SimulatorProgram, SendsEachSubscriberItsAlertsWhateverTheOthersTake) {
+    Program program({"--lifetime", "60"});
+    const std::string address = program.address();
+    std::vector<std::unique_ptr<LoopbackClient>> slow, deaf;  // connections 1 to 3, 4 to 6
+    for (auto* group : {&slow, &deaf}) {
+        for (int i = 0; i < 3; ++i) {
+            auto& client = *group->emplace_back(std::make_unique<LoopbackClient>(address, 3007, 1024));
+            client.send(subscription("1"));
+            ASSERT_NE(answer(client, "1").find("Success"), std::string::npos);
+        }
+    }
+    LoopbackClient reader(address, 3007);  // connection 7
+    reader.send(subscription("1"));
+    ASSERT_NE(answer(reader, "1").find("Success"), std::string::npos);
+
+    // The slow ones take a kilobyte every 20 ms.
+    std::atomic<bool> stop{false};
+    std::vector<std::atomic<std::size_t>> taken(slow.size());
+    std::thread slowReader([&] {
+        while (!stop) {
+            for (std::size_t i = 0; i < slow.size(); ++i) taken[i] += slow[i]->take(1024);
+            std::this_thread::sleep_for(20ms);
+        }
+    });
+    const std::string line1(2 << 20, 'x');
+    EXPECT_TRUE(program.type(R"({"Command": "Alert.Display", "From": "printer", "Content": {"Line1": ")" + line1 +
+                             "\"}}\n"));
+    const auto alert = reader.nextFrame();
+    EXPECT_TRUE(alert && alert->find(line1) != std::string::npos);
+    for (int connection = 4; connection <= 6; ++connection) {
+        EXPECT_TRUE(program.waitForErrors("connection " + std::to_string(connection) + " took nothing for 500 ms"))
+            << program.errors();
+    }
+    // Longer than half a second at that pace.
+    EXPECT_TRUE(eventually([&] {
+        return std::all_of(taken.begin(), taken.end(), [](const auto& n) { return n >= 64u << 10; });
+    }, 10s));
+    for (int connection = 1; connection <= 3; ++connection) {
+        EXPECT_EQ(program.errors().find("connection " + std::to_string(connection) + " took nothing"),
+                  std::string::npos)
+            << program.errors();
+    }
+    // More alerts than the slow ones take: once 16 MB wait for one of them (beyond the few that its
+    // socket holds), it is dropped.
+    const std::string line2(1 << 20, 'y');
+    auto behind = [&](int connection) {
+        return "connection " + std::to_string(connection) + " has 16 MB or more of alerts waiting; closing it";
+    };
+    for (int i = 0; i < 40 && !program.waitForErrors(behind(3), 0ms); ++i) {
+        EXPECT_TRUE(program.type(R"({"Command": "Alert.Display", "From": "printer", "Content": {"Line1": ")" + line2 +
+                                 "\"}}\n"));
+        const auto next = reader.nextFrame();
+        EXPECT_TRUE(next && next->find(line2) != std::string::npos) << i;
+    }
+    for (int connection = 1; connection <= 3; ++connection) {
+        EXPECT_TRUE(program.waitForErrors(behind(connection))) << program.errors();
+    }
+    kill(program.pid(), SIGTERM);
+    EXPECT_EQ(program.exitCode(10s), 0);
+    stop = true;
+    slowReader.join();
 }
 
 // A flood on the raw port is printed a megabyte at a time at most: what comes faster waits.

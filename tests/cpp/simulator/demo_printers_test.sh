@@ -16,8 +16,8 @@ expect_in() { grep -qF -- "$2" "$1" || fail "\"$2\" not in $1: $(cat "$1")"; }
 start=$SECONDS
 if start_printer 10.0.0.1 >"$printer_logs/out" 2>&1; then fail "a printer started on 10.0.0.1"; fi
 ((SECONDS - start <= 3)) || fail "the failed start took $((SECONDS - start)) s"
-expect_in "$printer_logs/out" "printer simulator: 10.0.0.1 is not a 127.0.0.0/8 address"
-expect_in "$printer_logs/out" "the simulated printer on 10.0.0.1 did not start (exit code 1)"
+expect_in "$printer_logs/out" "wrong value for --address: 10.0.0.1 (not a 127.0.0.0/8 address)"
+expect_in "$printer_logs/out" "the simulated printer on 10.0.0.1 did not start (exit code 2)"
 
 # Another program on a free address of its own for two seconds.
 "$simulator" --lifetime 2 >"$printer_logs/holder" &

@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <stdexcept>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -24,8 +28,19 @@ namespace {
 using Json = nlohmann::ordered_json;
 using SteadyClock = std::chrono::steady_clock;
 
-// A management object longer than this that does not end closes its connection.
+// A management object longer than this, or nested deeper, closes its connection: a printer never
+// sends one, and the JSON library writes nested values out recursively.
 constexpr std::size_t MaxFrameBytes = std::size_t{1} << 20;
+constexpr int MaxNesting = 256;
+// What the objects begun and not ended on all connections may hold together.
+constexpr std::size_t MaxUnfinishedBytes = std::size_t{64} << 20;
+// What a connection reads at a time.
+constexpr std::size_t ReadBytes = 4096;
+// Beyond this many connection threads, or once one could not start, a new connection waits for its
+// first bytes without a thread, and one that sends nothing for IdleTime waits for more without
+// one: idle connections cost no thread, however many they are, and leave threads to the others.
+constexpr std::size_t ThreadsForIdleConnections = 64;
+constexpr std::chrono::milliseconds IdleTime{1000};
 // A connection holding fewer bytes of the records not yet taken never waits for them.
 constexpr std::size_t RecordAllowance = std::size_t{16} << 10;
 
@@ -43,11 +58,78 @@ std::string memberText(const Json& root, const char* name) {
     return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// Just past the closing quote of the string whose opening quote is at `from`; npos when it does not
+// end.
+std::size_t stringEnd(std::string_view text, std::size_t from) {
+    for (std::size_t i = from + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == '"') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the member value that starts at `from` ends: at the comma or closing brace after it,
+// outside strings, objects and arrays; npos when neither comes.
+std::size_t valueEnd(std::string_view text, std::size_t from) {
+    int depth = 0;
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            i = stringEnd(text, i);
+            if (i == std::string_view::npos) return i;
+            --i;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        } else if ((c == ',' || c == '}') && depth == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t pastBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
+    return at;
+}
+
+// A top-level member of an object that does not parse as a whole, as far as it can be read: the
+// members before it are skipped, and its value is a string that parses by itself. "" when it
+// cannot be read.
+std::string readableMember(std::string_view object, std::string_view name) {
+    for (std::size_t at = pastBlanks(object, 1);; at = pastBlanks(object, at)) {
+        if (at >= object.size() || object[at] != '"') return "";
+        const std::size_t nameEnd = stringEnd(object, at);
+        if (nameEnd == std::string_view::npos) return "";
+        const Json key = Json::parse(object.substr(at, nameEnd - at), nullptr, false);
+        at = pastBlanks(object, nameEnd);
+        if (at >= object.size() || object[at] != ':') return "";
+        const std::size_t from = pastBlanks(object, at + 1);
+        const std::size_t end = valueEnd(object, from);
+        if (end == std::string_view::npos) return "";
+        if (key.is_string() && key.get<std::string>() == name) {
+            const Json value = Json::parse(object.substr(from, end - from), nullptr, false);
+            return value.is_string() ? value.get<std::string>() : "";
+        }
+        if (object[end] == '}') return "";
+        at = end + 1;
+    }
+}
+
 Request parseRequest(std::string text) {
     Request request;
     request.text = std::move(text);
     Json root = Json::parse(request.text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return request;
+    if (root.is_discarded() || !root.is_object()) {
+        request.command = readableMember(request.text, "Command");
+        request.from = readableMember(request.text, "From");
+        request.trackNo = readableMember(request.text, "TrackNo");
+        return request;
+    }
     request.valid = true;
     request.command = memberText(root, "Command");
     request.from = memberText(root, "From");
@@ -58,39 +140,48 @@ Request parseRequest(std::string text) {
 
 enum class Written { All, Failed, TimedOut };
 
-// Writes every byte, or stops when the peer fails or takes nothing until the deadline.
-Written writeBefore(int fd, const std::string& bytes, SteadyClock::time_point deadline) {
+// Writes every byte; stops when the peer fails, the stop fd becomes readable, or, with patience,
+// the peer takes nothing for that long: the socket takes no more bytes, and what it holds for the
+// peer does not shrink.
+Written writeAll(int fd, const std::string& bytes, int stopFd,
+                 std::optional<std::chrono::milliseconds> patience = std::nullopt) {
     std::size_t sent = 0;
+    auto progress = SteadyClock::now();
+    int held = -1;  // what the socket held for the peer at the last look; -1 after bytes went in
     while (sent < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             sent += static_cast<std::size_t>(n);
+            progress = SteadyClock::now();
+            held = -1;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return Written::Failed;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-        pollfd p{fd, POLLOUT, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) == 0) return Written::TimedOut;
+        int wait = -1;
+        if (patience) {
+            int holds = 0;
+            ::ioctl(fd, SIOCOUTQ, &holds);
+            if (held >= 0 && holds < held) progress = SteadyClock::now();
+            held = holds;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(progress + *patience - SteadyClock::now());
+            if (left.count() <= 0) return Written::TimedOut;
+            // A peer that reads slowly makes room for more bytes only now and then: what it took
+            // is looked at every 50 ms.
+            wait = static_cast<int>(std::min<long long>(left.count(), 50));
+        }
+        pollfd p[2] = {{fd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(p, 2, wait) > 0 && p[1].revents) return Written::Failed;
     }
     return Written::All;
 }
 
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
-}
-
 int listenOn(const std::string& address, std::uint16_t port) {
-    in_addr addr{};
-    if (::inet_pton(AF_INET, address.c_str(), &addr) != 1 || (ntohl(addr.s_addr) >> 24) != 127) {
+    if (!isLoopbackAddress(address)) {
         throw std::runtime_error("printer simulator: " + address + " is not a 127.0.0.0/8 address");
     }
+    in_addr addr{};
+    ::inet_pton(AF_INET, address.c_str(), &addr);
     // Non-blocking, so that the accept loop takes every waiting connection and then goes back to
     // waiting; the connections it accepts block.
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -114,6 +205,11 @@ int listenOn(const std::string& address, std::uint16_t port) {
 
 }  // namespace
 
+bool isLoopbackAddress(const std::string& text) {
+    in_addr addr{};
+    return ::inet_pton(AF_INET, text.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
+}
+
 Step send(std::string bytes) { return {Step::Kind::Send, std::move(bytes), {}}; }
 Step pause(std::chrono::milliseconds duration) { return {Step::Kind::Pause, {}, duration}; }
 Step disconnect() { return {Step::Kind::Disconnect, {}, {}}; }
@@ -134,10 +230,13 @@ std::string alertFrame(const std::string& command, const std::string& contentJso
 
 std::vector<std::string> ObjectCutter::feed(std::string_view bytes) {
     std::vector<std::string> frames;
-    for (char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size() && overLimit_.empty(); ++i) {
+        const char c = bytes[i];
         if (depth_ == 0 && c != '{') continue;  // junk between objects
         frame_ += c;
-        if (inString_) {
+        if (frame_.size() > maxBytes_) {
+            overLimit_ = "an object of more than " + std::to_string(maxBytes_) + " bytes";
+        } else if (inString_) {
             if (escaped_) {
                 escaped_ = false;
             } else if (c == '\\') {
@@ -147,13 +246,19 @@ std::vector<std::string> ObjectCutter::feed(std::string_view bytes) {
             }
         } else if (c == '"') {
             inString_ = true;
-        } else if (c == '{') {
-            ++depth_;
-        } else if (c == '}' && --depth_ == 0) {
-            frames.push_back(std::move(frame_));
-            frame_.clear();
+        } else if (c == '{' || c == '[') {
+            if (c == '{') ++depth_;
+            if (++nesting_ > maxNesting_) overLimit_ = "an object nested more than " + std::to_string(maxNesting_) + " deep";
+        } else if (c == '}' || c == ']') {
+            if (nesting_ > 0) --nesting_;
+            if (c == '}' && --depth_ == 0) {
+                frames.push_back(std::move(frame_));
+                frame_.clear();
+                nesting_ = 0;
+            }
         }
     }
+    if (!overLimit_.empty()) std::string().swap(frame_);
     return frames;
 }
 
@@ -161,9 +266,35 @@ struct PrinterSimulator::Connection {
     int fd;
     int number;
     std::uint16_t port;
-    std::timed_mutex writeMutex;
-    bool closed = false;  // guarded by writeMutex; the fd stays open while in connections_
+    // One writer at a time, each in its turn, and the fd closes only between turns. (A turn rather
+    // than a timed mutex, whose timed wait the thread sanitizer does not see.)
+    std::mutex writeMutex;
+    std::condition_variable turnFree;
+    bool writing = false;  // guarded by writeMutex: a writer has the turn
+    bool closed = false;   // guarded by writeMutex, and constant during a turn; the fd stays open
+                           // while in connections_
+
+    // Waits for the turn to write; false when the deadline comes first.
+    bool takeTurn(std::optional<SteadyClock::time_point> deadline = std::nullopt) {
+        std::unique_lock lock(writeMutex);
+        const auto free = [this] { return !writing; };
+        if (deadline && !turnFree.wait_until(lock, *deadline, free)) return false;
+        turnFree.wait(lock, free);
+        writing = true;
+        return true;
+    }
+    void giveTurn() {
+        {
+            std::lock_guard lock(writeMutex);
+            writing = false;
+        }
+        turnFree.notify_all();
+    }
     bool shut = false;    // guarded by mutex_: shut down, to end
+    bool parked = false;  // guarded by mutex_: in parkedFd_, without a thread
+    // Kept by the threads that serve it, one after another.
+    ObjectCutter cutter{MaxFrameBytes, MaxNesting};
+    std::size_t unfinished = 0;  // what its object not ended yet holds
 };
 
 PrinterSimulator::PrinterSimulator() : PrinterSimulator(Options{}) {}
@@ -190,8 +321,9 @@ PrinterSimulator::PrinterSimulator(Options options) : options_(std::move(options
         bindBoth(options_.address);
     }
     acceptEventFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (acceptEventFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
-        for (int fd : {managementListener_, rawListener_, acceptEventFd_}) {
+    parkedFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (acceptEventFd_ < 0 || parkedFd_ < 0 || ::pipe2(wakeFds_, O_CLOEXEC) != 0) {
+        for (int fd : {managementListener_, rawListener_, acceptEventFd_, parkedFd_}) {
             if (fd >= 0) ::close(fd);
         }
         throw std::runtime_error("printer simulator: pipe failed");
@@ -218,15 +350,7 @@ void PrinterSimulator::stop() {
     {
         std::lock_guard lock(mutex_);
         if (stopping_ && !acceptThread_.joinable()) return;
-        stopping_ = true;
-        shutDownConnectionsLocked();
-    }
-    changed_.notify_all();
-    unservedChanged_.notify_all();
-    roomMade_.notify_all();
-    if (wakeFds_[1] >= 0) {
-        char b = 1;
-        [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
+        if (!stopping_) stopServingLocked();
     }
     if (acceptThread_.joinable()) acceptThread_.join();
     {
@@ -236,32 +360,49 @@ void PrinterSimulator::stop() {
     }
     for (auto& [worker, thread] : threads) thread.join();
     {
-        // Connections accepted at the end that no thread took.
+        // The connections that their threads closed as they ended, those that waited without a
+        // thread, and those that no thread took at the end.
         std::lock_guard lock(mutex_);
-        for (auto& c : unserved_) {
-            std::erase(connections_, c);
-            ::close(c->fd);
-            --open_[c->port];
+        for (auto& [number, c] : connections_) {
+            if (c->parked) closeFd(*c);
         }
+        for (auto& c : unserved_) closeFd(*c);
         unserved_.clear();
+        connections_.clear();
+        untaken_.clear();
+        open_.clear();
+        unfinishedBytes_ = 0;
     }
-    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &acceptEventFd_}) {
+    for (int* fd : {&managementListener_, &rawListener_, &wakeFds_[0], &wakeFds_[1], &acceptEventFd_, &parkedFd_}) {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
+}
+
+// Called with mutex_ held: every thread ends, also one blocked in a write, a pause or waiting for
+// its records to be taken; they wait on the wake pipe, which stays readable, or on a condition
+// that sees stopping_.
+void PrinterSimulator::stopServingLocked() {
+    stopping_ = true;
+    char b = 1;
+    [[maybe_unused]] auto n = ::write(wakeFds_[1], &b, 1);
+    changed_.notify_all();
+    unservedChanged_.notify_all();
+    roomMade_.notify_all();
 }
 
 // Called with mutex_ held. Wakes the connection's thread, also one blocked in a write or waiting
 // for its records to be taken. The descriptors of connections_ are still open: a connection leaves
 // it before its fd is closed.
 void PrinterSimulator::shutDownLocked(Connection& connection) {
+    if (stopping_) return;  // its thread ends, and may have closed the fd
     ::shutdown(connection.fd, SHUT_RDWR);
     connection.shut = true;
 }
 
 // Called with mutex_ held; the caller notifies roomMade_.
 void PrinterSimulator::shutDownConnectionsLocked() {
-    for (auto& c : connections_) shutDownLocked(*c);
+    for (auto& [number, c] : connections_) shutDownLocked(*c);
 }
 
 void PrinterSimulator::acceptLoop() {
@@ -269,63 +410,60 @@ void PrinterSimulator::acceptLoop() {
     // connections closes (or, for descriptors that others in the process free, a second passes).
     bool outOfDescriptors = false;
     while (true) {
-        pollfd fds[4] = {{wakeFds_[0], POLLIN, 0},
+        pollfd fds[5] = {{wakeFds_[0], POLLIN, 0},
                          {acceptEventFd_, POLLIN, 0},
+                         {parkedFd_, POLLIN, 0},
                          {managementListener_, POLLIN, 0},
                          {rawListener_, POLLIN, 0}};
         auto left = std::chrono::ceil<std::chrono::milliseconds>(endOfLife_ - SteadyClock::now()).count();
         if (outOfDescriptors) left = std::min<long long>(left, 1000);
-        ::poll(fds, outOfDescriptors ? 2 : 4, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-        }
+        ::poll(fds, outOfDescriptors ? 3 : 5, static_cast<int>(std::clamp<long long>(left, 0, 1 << 30)));
+        if (stopping_) return;
         if (SteadyClock::now() >= endOfLife_) {
             // Out of time: stop serving, as stop() would (without joining this thread).
             std::lock_guard lock(mutex_);
-            stopping_ = true;
-            shutDownConnectionsLocked();
-            changed_.notify_all();
-            unservedChanged_.notify_all();
-            roomMade_.notify_all();
+            if (!stopping_) stopServingLocked();
             return;
         }
         if (fds[1].revents & POLLIN) joinEnded();
+        if (fds[2].revents & POLLIN) unparkReady();
         const bool retry = outOfDescriptors;
         outOfDescriptors = false;
-        if (retry || (fds[2].revents & POLLIN)) {
+        if (retry || (fds[3].revents & POLLIN)) {
             outOfDescriptors = !acceptWaiting(managementListener_, options_.managementPort);
         }
-        if (retry || (fds[3].revents & POLLIN)) {
+        if (retry || (fds[4].revents & POLLIN)) {
             outOfDescriptors = !acceptWaiting(rawListener_, options_.rawPort) || outOfDescriptors;
         }
     }
 }
 
 // Accepts every connection that waits on the listener and hands it to an idle connection thread,
-// or to a new one. False when out of descriptors.
+// or to a new one; or, with many threads, lets it wait for its first bytes without one. False when
+// out of descriptors.
 bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
     int fd;
     while ((fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         connection->port = port;
-        std::lock_guard lock(mutex_);
-        if (stopping_) {
-            ::close(fd);
-            return true;
+        std::string noThread;  // why no thread could start for it
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                ::close(fd);
+                return true;
+            }
+            connection->number = ++acceptedAll_;
+            ++accepted_[port];
+            ++open_[port];
+            connections_.emplace(connection->number, connection);
+            if (!threadsScarceLocked() || !parkLocked(*connection)) {
+                noThread = queueLocked(connection);
+            }
         }
-        connection->number = ++acceptedAll_;
-        ++accepted_[port];
-        ++open_[port];
-        connections_.push_back(connection);
-        unserved_.push_back(connection);
-        if (idleThreads_ < unserved_.size()) {
-            const int worker = ++threadsStarted_;
-            threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
-        }
-        unservedChanged_.notify_one();
         changed_.notify_all();
+        if (!noThread.empty()) refuse(connection, noThread);
     }
     const int error = errno;
     if (error != EMFILE && error != ENFILE && error != ENOBUFS && error != ENOMEM) return true;
@@ -335,6 +473,63 @@ bool PrinterSimulator::acceptWaiting(int listener, std::uint16_t port) {
         toldOutOfDescriptors_ = true;
     }
     return false;
+}
+
+// Called with mutex_ held: the connection waits for bytes without a thread, in parkedFd_, where
+// the accept loop watches it. False when it cannot be put there.
+bool PrinterSimulator::parkLocked(Connection& connection) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.u64 = static_cast<std::uint64_t>(connection.number);
+    connection.parked = ::epoll_ctl(parkedFd_, EPOLL_CTL_ADD, connection.fd, &event) == 0;
+    return connection.parked;
+}
+
+// Called with mutex_ held: hands the connection to an idle connection thread, or to a new one.
+// Why no thread could start for it; empty when one serves it.
+std::string PrinterSimulator::queueLocked(std::shared_ptr<Connection> connection) {
+    if (idleThreads_ <= unserved_.size()) {
+        try {
+            const int worker = threadsStarted_ + 1;
+            threads_.emplace(worker, std::thread([this, worker] { work(worker); }));
+            threadsStarted_ = worker;
+        } catch (const std::system_error& e) {
+            threadFailed_ = true;
+            return e.what();
+        }
+    }
+    unserved_.push_back(std::move(connection));
+    unservedChanged_.notify_one();
+    return "";
+}
+
+// Closes a connection for which no thread could start, with a line.
+void PrinterSimulator::refuse(const std::shared_ptr<Connection>& connection, const std::string& noThread) {
+    tell("cannot start a thread for connection " + std::to_string(connection->number) + " (" + noThread +
+         "); closing it");
+    close(*connection);
+}
+
+// Hands the connections that wait without a thread and have bytes (or have ended) to threads.
+void PrinterSimulator::unparkReady() {
+    epoll_event events[64];
+    int n;
+    while ((n = ::epoll_wait(parkedFd_, events, 64, 0)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            std::shared_ptr<Connection> connection;
+            std::string noThread;
+            {
+                std::lock_guard lock(mutex_);
+                auto it = connections_.find(static_cast<int>(events[i].data.u64));
+                if (stopping_ || it == connections_.end() || !it->second->parked) continue;
+                connection = it->second;
+                ::epoll_ctl(parkedFd_, EPOLL_CTL_DEL, connection->fd, nullptr);
+                connection->parked = false;
+                noThread = queueLocked(connection);
+            }
+            if (!noThread.empty()) refuse(connection, noThread);
+        }
+    }
 }
 
 // A connection thread: serves one connection after another, and ends after a second without one.
@@ -350,6 +545,7 @@ void PrinterSimulator::work(int worker) {
         unserved_.pop_front();
         lock.unlock();
         serve(std::move(connection));
+        if (stopping_) return;  // stop() joins it
         lock.lock();
     }
     ended_.push_back(worker);
@@ -394,6 +590,16 @@ bool PrinterSimulator::waitForRoom(const Connection& connection) {
     return !stopping_;
 }
 
+// Called when a connection's object not ended yet holds `now` bytes instead of `held`. False when
+// that takes what such objects hold on all connections beyond their limit.
+bool PrinterSimulator::holdUnfinished(std::size_t& held, std::size_t now) {
+    std::lock_guard lock(mutex_);
+    unfinishedBytes_ = unfinishedBytes_ - held + now;
+    const bool grew = now > held;
+    held = now;
+    return !grew || unfinishedBytes_ <= MaxUnfinishedBytes;
+}
+
 namespace {
 
 std::size_t recordSize(const Received& received) { return sizeof received + received.bytes.size(); }
@@ -405,18 +611,26 @@ std::size_t recordSize(const Request& request) {
 
 }  // namespace
 
+// Called with mutex_ held: whether an idle connection is to wait without a thread.
+bool PrinterSimulator::threadsScarceLocked() const {
+    return threads_.size() >= ThreadsForIdleConnections || threadFailed_;
+}
+
+// Serves the connection until it closes or, with many threads, until it sends nothing for a
+// while: it then waits for bytes without a thread.
 void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
-    ObjectCutter cutter;
-    char buffer[4096];
+    ObjectCutter& cutter = connection->cutter;
+    char buffer[ReadBytes];
     bool open = true;
     while (open && waitForRoom(*connection)) {
-        // Stopping wakes every connection through the pipe; the end of life shuts them down.
+        // Stopping wakes every connection through the pipe.
         pollfd p[2] = {{connection->fd, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        ::poll(p, 2, -1);
-        {
+        if (::poll(p, 2, static_cast<int>(IdleTime.count())) == 0) {
             std::lock_guard lock(mutex_);
-            if (stopping_) break;
+            if (!stopping_ && threadsScarceLocked() && parkLocked(*connection)) return;
+            continue;
         }
+        if (stopping_) break;
         if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
         ssize_t n = ::recv(connection->fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -429,7 +643,9 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
         }
         changed_.notify_all();
         if (connection->port != options_.managementPort) continue;
-        for (auto& frame : cutter.feed(bytes)) {
+        std::vector<std::string> frames = cutter.feed(bytes);
+        const bool withinTotal = holdUnfinished(connection->unfinished, cutter.unfinished().size());
+        for (auto& frame : frames) {
             Request request = parseRequest(std::move(frame));
             request.connection = connection->number;
             {
@@ -440,11 +656,12 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             changed_.notify_all();
             for (const Step& step : scriptFor(request)) {
                 if (step.kind == Step::Kind::Send) {
-                    std::lock_guard write(connection->writeMutex);
-                    writeAll(connection->fd, step.bytes);
+                    connection->takeTurn();
+                    writeAll(connection->fd, step.bytes, wakeFds_[0]);
+                    connection->giveTurn();
                 } else if (step.kind == Step::Kind::Pause) {
                     std::unique_lock lock(mutex_);
-                    changed_.wait_for(lock, step.duration, [this] { return stopping_; });
+                    changed_.wait_for(lock, step.duration, [this] { return stopping_.load(); });
                 } else {
                     if (step.kind == Step::Kind::Reset) {
                         linger abort{1, 0};
@@ -456,25 +673,45 @@ void PrinterSimulator::serve(std::shared_ptr<Connection> connection) {
             }
             if (!open) break;
         }
-        if (open && cutter.unfinished().size() > MaxFrameBytes) {
-            tell("connection " + std::to_string(connection->number) + " sent an object of more than " +
-                 std::to_string(MaxFrameBytes) + " bytes that does not end; closing it");
+        if (open && !cutter.overLimit().empty()) {
+            tell("connection " + std::to_string(connection->number) + " sent " + cutter.overLimit() + "; closing it");
+            open = false;
+        } else if (open && !withinTotal) {
+            tell("connection " + std::to_string(connection->number) +
+                 ": the objects begun and not ended on all connections would hold more than " +
+                 std::to_string(MaxUnfinishedBytes) + " bytes; closing it");
             open = false;
         }
     }
+    if (stopping_) {
+        // stop() forgets it once every connection thread has ended: a thread that ends takes no
+        // lock that all of them share.
+        closeFd(*connection);
+        return;
+    }
+    close(*connection);
+}
+
+// Closes the fd between two writers' turns.
+void PrinterSimulator::closeFd(Connection& connection) {
+    std::unique_lock lock(connection.writeMutex);
+    connection.turnFree.wait(lock, [&] { return !connection.writing; });
+    connection.closed = true;
+    ::close(connection.fd);
+}
+
+// Closes the connection and lets go of what is kept for it.
+void PrinterSimulator::close(Connection& connection) {
     {
         std::lock_guard lock(mutex_);
-        std::erase(connections_, connection);
-        untaken_.erase(connection->number);
+        connections_.erase(connection.number);
+        untaken_.erase(connection.number);
+        unfinishedBytes_ -= connection.unfinished;
     }
-    {
-        std::lock_guard write(connection->writeMutex);
-        connection->closed = true;
-        ::close(connection->fd);
-    }
+    closeFd(connection);
     {
         std::lock_guard lock(mutex_);
-        --open_[connection->port];
+        --open_[connection.port];
     }
     changed_.notify_all();
     ::eventfd_write(acceptEventFd_, 1);  // a descriptor is free for the accept loop
@@ -507,18 +744,26 @@ std::vector<Step> PrinterSimulator::scriptFor(const Request& request) {
     Responder responder;
     {
         std::lock_guard lock(mutex_);
-        if (auto it = responders_.find(request.command); it != responders_.end()) {
+        if (auto it = responders_.find(request.command); request.valid && it != responders_.end()) {
             responder = it->second;
         } else if (fallback_) {
             responder = fallback_;
-        } else if (configurationStoreOn_ && request.valid &&
+        } else if (!request.valid) {
+            // Answered below, without the lock.
+        } else if (configurationStoreOn_ &&
                    (request.command == "Cfg.Upload" || request.command == "Cfg.Download")) {
             return configurationStore(request);
-        } else if (settingsPrinterOn_ && request.valid) {
+        } else if (settingsPrinterOn_) {
             return settingsPrinter(request);
         }
     }
-    return responder ? responder(request) : std::vector<Step>{};
+    if (responder) return responder(request);
+    if (!request.valid && !request.command.empty()) return {send(replyTo(request, "Failure"))};
+    if (!request.valid) {
+        tell("connection " + std::to_string(request.connection) +
+             " sent an object that is not JSON, with no \"Command\" to be read; not answering it");
+    }
+    return {};
 }
 
 // Called with mutex_ held.
@@ -592,13 +837,14 @@ void PrinterSimulator::push(const std::string& bytes) {
     std::vector<std::shared_ptr<Connection>> targets;
     {
         std::lock_guard lock(mutex_);
-        for (auto& c : connections_) {
+        for (auto& [number, c] : connections_) {
             if (c->port == options_.managementPort) targets.push_back(c);
         }
     }
     for (auto& c : targets) {
-        std::lock_guard write(c->writeMutex);
-        if (!c->closed) writeAll(c->fd, bytes);
+        c->takeTurn();
+        if (!c->closed) writeAll(c->fd, bytes, wakeFds_[0]);
+        c->giveTurn();
     }
 }
 
@@ -606,30 +852,30 @@ bool PrinterSimulator::pushTo(int connection, const std::string& bytes, std::chr
     std::shared_ptr<Connection> target;
     {
         std::lock_guard lock(mutex_);
-        for (auto& c : connections_) {
-            if (c->number == connection) target = c;
-        }
+        if (auto it = connections_.find(connection); it != connections_.end()) target = it->second;
     }
     if (!target) return false;
-    // A reply blocked on a client that does not read holds the write lock: that counts as waiting.
-    const auto deadline = SteadyClock::now() + patience;
-    {
-        std::unique_lock write(target->writeMutex, std::defer_lock);
-        if (write.try_lock_until(deadline)) {
-            if (target->closed) return false;
-            const Written written = writeBefore(target->fd, bytes, deadline);
-            if (written != Written::TimedOut) return written == Written::All;
-        }
+    // A reply blocked on a client that does not read holds the turn: that counts as taking nothing.
+    if (target->takeTurn(SteadyClock::now() + patience)) {
+        const Written written = target->closed ? Written::Failed : writeAll(target->fd, bytes, wakeFds_[0], patience);
+        target->giveTurn();
+        if (written != Written::TimedOut) return written == Written::All;
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (std::find(connections_.begin(), connections_.end(), target) == connections_.end()) return false;
-        shutDownLocked(*target);
-    }
-    roomMade_.notify_all();
+    if (!dropConnection(connection)) return false;
     tell("connection " + std::to_string(connection) + " took nothing for " + std::to_string(patience.count()) +
          " ms; closing it");
     return false;
+}
+
+bool PrinterSimulator::dropConnection(int connection) {
+    {
+        std::lock_guard lock(mutex_);
+        auto it = connections_.find(connection);
+        if (it == connections_.end()) return false;
+        shutDownLocked(*it->second);
+    }
+    roomMade_.notify_all();
+    return true;
 }
 
 void PrinterSimulator::dropConnections() {
@@ -702,8 +948,7 @@ bool PrinterSimulator::waitForAccepted(std::uint16_t port, int n, std::chrono::m
 
 bool PrinterSimulator::connectionOpen(int connection) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(connections_.begin(), connections_.end(),
-                       [&](const auto& c) { return c->number == connection; });
+    return connections_.contains(connection);
 }
 
 std::size_t PrinterSimulator::connectionThreads() const {

@@ -13,20 +13,26 @@
 // and over (--every), once after each print job (--after-print; a job is what a connection to the
 // raw port sends, and bytes after a second without any start another), or else once from the
 // start (one a second). Prints what it receives and sends on standard output; stops after its
-// lifetime (600 s by default) or on SIGINT/SIGTERM. A subscriber that takes no alert for half a
-// second (it does not read) is dropped, as a printer drops a dead client.
+// lifetime (600 s by default) or on SIGINT/SIGTERM. Each subscriber is sent its alerts by a
+// writer of its own: one that takes nothing for half a second while an alert waits for it (it does
+// not read), or that has 16 MB of alerts waiting, is dropped, as a printer drops a dead client,
+// and the others go on meanwhile.
 
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -55,8 +61,11 @@ const char* const Usage =
     "ALERT (also one per line on standard input): display LINE1[|LINE2], fault N, engine STATE,\n"
     "rfid DATA, sny DATA, or a JSON object sent as it stands\n";
 
-// The longest a subscriber's alert may wait for it to read before the subscriber is dropped.
+// The longest a subscriber may take nothing while an alert waits for it before it is dropped.
 constexpr Milliseconds SubscriberPatience{500};
+// A subscriber that has this many bytes of alerts waiting when another comes (it takes them more
+// slowly than they come) is dropped.
+constexpr std::size_t MaxWaitingAlertBytes = std::size_t{16} << 20;
 
 volatile std::sig_atomic_t Interrupted = 0;
 void onSignal(int) { Interrupted = 1; }
@@ -125,7 +134,10 @@ bool readOptions(const std::vector<std::string>& args, Settings& s) {
         bool ok = true;
         if (option == "--address") {
             s.printer.address = value;
-            ok = !value.empty();
+            if (!isLoopbackAddress(value)) {
+                std::cerr << "wrong value for --address: " << value << " (not a 127.0.0.0/8 address)\n";
+                return false;
+            }
         } else if (option == "--port") {
             ok = readNumber(value, s.printer.managementPort) && s.printer.managementPort != 0;
         } else if (option == "--raw-port") {
@@ -192,40 +204,140 @@ std::unique_ptr<PrinterSimulator> startPrinter(const Settings& s) {
     }
 }
 
-// The connections whose alert subscription ("Alert.Set") was accepted: alerts go to them only.
+// The connections whose alert subscription ("Alert.Set") was accepted: alerts go to them only,
+// each through a writer thread of its own while alerts wait for it, so that one that reads slowly
+// or not at all holds up no other. One that takes nothing for half a second while an alert waits
+// for it, or that has 16 MB of alerts waiting, is dropped.
 class Subscribers {
 public:
-    void answerOn(PrinterSimulator& printer) {
-        printer.on("Alert.Set", [this, &printer](const Request& request) {
+    explicit Subscribers(PrinterSimulator& printer) : printer_(printer) {
+        printer.on("Alert.Set", [this](const Request& request) {
             const bool accepted = acceptsSubscription(request);
-            if (accepted) {
-                std::lock_guard lock(mutex_);
-                std::erase_if(connections_, [&](int connection) { return !printer.connectionOpen(connection); });
-                connections_.insert(request.connection);
-            }
+            if (accepted) subscribe(request.connection);
             return std::vector{send(replyTo(request, accepted ? "Success" : "Failure"))};
         });
     }
-    // How many connections the frame went to. Writes without the lock, so that a subscriber that
-    // does not read delays no subscription; one that reads nothing for a while is dropped.
-    int sendTo(PrinterSimulator& printer, const std::string& frame) {
-        std::set<int> targets;
+    // Stops the printer first, which ends every write to a subscriber.
+    ~Subscribers() {
+        printer_.stop();
+        std::vector<std::thread> writers;
         {
             std::lock_guard lock(mutex_);
-            targets = connections_;
+            stopping_ = true;
+            for (auto& [connection, subscriber] : subscribers_) {
+                subscriber->changed.notify_all();
+                if (subscriber->writer.joinable()) writers.push_back(std::move(subscriber->writer));
+            }
         }
-        std::set<int> gone;
-        for (int connection : targets) {
-            if (!printer.pushTo(connection, frame, SubscriberPatience)) gone.insert(connection);
+        for (auto& writer : writers) writer.join();
+    }
+    Subscribers(const Subscribers&) = delete;
+    Subscribers& operator=(const Subscribers&) = delete;
+
+    // How many subscribers the frame is to go to; their writers send it.
+    int sendTo(const std::string& text) {
+        const auto frame = std::make_shared<const std::string>(text);
+        std::vector<std::thread> ended;
+        std::vector<std::pair<int, std::string>> dropped;  // and why
+        int queued = 0;
+        {
+            std::lock_guard lock(mutex_);
+            forgetGoneLocked(ended);
+            for (auto& entry : subscribers_) {
+                const int connection = entry.first;
+                const std::shared_ptr<Subscriber>& subscriber = entry.second;
+                if (subscriber->gone) continue;
+                if (subscriber->waitingBytes >= MaxWaitingAlertBytes) {
+                    subscriber->gone = true;
+                    subscriber->changed.notify_all();
+                    dropped.emplace_back(connection, "has 16 MB or more of alerts waiting");
+                    continue;
+                }
+                subscriber->alerts.push_back(frame);
+                subscriber->waitingBytes += frame->size();
+                ++queued;
+                if (subscriber->writing) {
+                    subscriber->changed.notify_all();
+                    continue;
+                }
+                if (subscriber->writer.joinable()) ended.push_back(std::move(subscriber->writer));
+                try {
+                    subscriber->writer = std::thread([this, connection, subscriber] { write(connection, subscriber); });
+                    subscriber->writing = true;
+                } catch (const std::system_error& e) {
+                    subscriber->gone = true;
+                    dropped.emplace_back(connection, std::string("cannot start a writer (") + e.what() + ")");
+                    --queued;
+                }
+            }
         }
-        std::lock_guard lock(mutex_);
-        for (int connection : gone) connections_.erase(connection);
-        return static_cast<int>(targets.size() - gone.size());
+        for (auto& writer : ended) writer.join();
+        for (const auto& [connection, why] : dropped) {
+            std::cerr << "connection " + std::to_string(connection) + " " + why + "; closing it\n";
+            printer_.dropConnection(connection);
+        }
+        return queued;
     }
 
 private:
+    struct Subscriber {
+        std::deque<std::shared_ptr<const std::string>> alerts;  // waiting for it
+        std::size_t waitingBytes = 0;
+        bool writing = false;  // its writer runs
+        bool gone = false;     // dropped, or its connection closed: its writer ends
+        std::condition_variable changed;
+        std::thread writer;
+    };
+
+    void subscribe(int connection) {
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(mutex_);
+            forgetGoneLocked(ended);
+            subscribers_.try_emplace(connection, std::make_shared<Subscriber>());
+        }
+        for (auto& writer : ended) writer.join();
+    }
+
+    // Forgets the subscribers that are gone, or whose connection closed, once their writer has
+    // ended; the writers to join go into `ended`.
+    void forgetGoneLocked(std::vector<std::thread>& ended) {
+        for (auto it = subscribers_.begin(); it != subscribers_.end();) {
+            Subscriber& subscriber = *it->second;
+            if (!subscriber.gone && !printer_.connectionOpen(it->first)) {
+                subscriber.gone = true;
+                subscriber.changed.notify_all();
+            }
+            if (!subscriber.gone || subscriber.writing) {
+                ++it;
+                continue;
+            }
+            if (subscriber.writer.joinable()) ended.push_back(std::move(subscriber.writer));
+            it = subscribers_.erase(it);
+        }
+    }
+
+    // Sends the subscriber its alerts as they come, and ends after a second without one.
+    void write(int connection, const std::shared_ptr<Subscriber>& subscriber) {
+        std::unique_lock lock(mutex_);
+        while (subscriber->changed.wait_for(lock, std::chrono::seconds(1), [&] {
+            return stopping_ || subscriber->gone || !subscriber->alerts.empty();
+        }) && !stopping_ && !subscriber->gone) {
+            const auto frame = std::move(subscriber->alerts.front());
+            subscriber->alerts.pop_front();
+            subscriber->waitingBytes -= frame->size();
+            lock.unlock();
+            const bool taken = printer_.pushTo(connection, *frame, SubscriberPatience);
+            lock.lock();
+            if (!taken) subscriber->gone = true;
+        }
+        subscriber->writing = false;
+    }
+
+    PrinterSimulator& printer_;
     std::mutex mutex_;
-    std::set<int> connections_;
+    bool stopping_ = false;
+    std::map<int, std::shared_ptr<Subscriber>> subscribers_;
 };
 
 void say(const std::string& heading, const std::string& text) {
@@ -235,12 +347,12 @@ void say(const std::string& heading, const std::string& text) {
 // The alerts still to send, with their times, and what sending one does.
 class Outbox {
 public:
-    Outbox(PrinterSimulator& printer, PrinterStatus& status, Subscribers& subscribers, const Settings& s)
-        : printer_(printer), status_(status), subscribers_(subscribers), settings_(s) {}
+    Outbox(PrinterStatus& status, Subscribers& subscribers, const Settings& s)
+        : status_(status), subscribers_(subscribers), settings_(s) {}
 
     void sendNow(const std::string& frame) {
         status_.apply(statusChangeOf(frame));
-        say(subscribers_.sendTo(printer_, frame) > 0 ? "sent:" : "not sent (no connection subscribed to alerts):",
+        say(subscribers_.sendTo(frame) > 0 ? "sent:" : "not sent (no connection subscribed to alerts):",
             frame);
     }
     // The --alert list, one every gap from the given time on, or from the end of the lists still
@@ -265,7 +377,6 @@ public:
     }
 
 private:
-    PrinterSimulator& printer_;
     PrinterStatus& status_;
     Subscribers& subscribers_;
     const Settings& settings_;
@@ -328,17 +439,16 @@ private:
 
 int serve(const Settings& s) {
     PrinterStatus status(s.identity, s.fault, s.engine);
-    Subscribers subscribers;
     std::unique_ptr<PrinterSimulator> printer = startPrinter(s);
+    Subscribers subscribers(*printer);  // stops the printer before it goes
     printer->enableSettingsPrinter(s.values, s.properties);
     printer->enableConfigurationStore(
         {{0, R"({"Model": "Demo 4", "Program Part": "FW-0042", "Number": 0, "Name": "Factory", "Data": "Speed=4;Darkness=10"})"}});
     status.answerOn(*printer);
-    subscribers.answerOn(*printer);
     std::cout << "listening on " << printer->address() << " ports " << printer->managementPort() << " and "
               << printer->rawPort() << std::endl;
 
-    Outbox outbox(*printer, status, subscribers, s);
+    Outbox outbox(status, subscribers, s);
     TypedAlerts typed;
     const auto start = SteadyClock::now();
     if (!s.afterPrint) outbox.scheduleList(start);
@@ -390,6 +500,11 @@ int main(int argc, char** argv) {
         std::cerr << Usage;
         return 2;
     }
+    // Freed big blocks (objects of clients that went) go back to the system at once, and its many
+    // connection threads share a few heaps: what it holds, and its address space (ulimit -v), stay
+    // near what its clients send.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_ARENA_MAX, 4);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     try {
