@@ -386,6 +386,9 @@ TEST_F(MonitorTest, ACallersTransportKeepsItsTransceiverForTheMonitorsThatComeLa
     EXPECT_EQ(log.count("JsonMsgTransceiverTask: Started"), 1u);
     EXPECT_FALSE(log.mentions("MsgFrameSplitterAsync stopped"));
     EXPECT_FALSE(comm->disposed());  // a caller's transport is not disposed
+    // Once the monitors are gone (a listener may hold its monitor until its callback returns),
+    // dropping the transport ends its thread.
+    ASSERT_TRUE(eventually([&] { return comm.use_count() == 1; }));
     comm.reset();
     EXPECT_EQ(log.count("MsgFrameSplitterAsync stopped"), 1u);  // waited for
 }

@@ -183,7 +183,9 @@ TEST_F(ThreadLifetime, DroppingAListeningMonitorEndsItsThreads) {
                 auto link = overLink ? openLink() : nullptr;
                 auto seen = std::make_shared<std::atomic<int>>(0);
                 auto monitor = kind.make(printer, link, seen);
-                ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
+                // Its listener has handed the alert over and let go of the monitor again: the drop
+                // below is the last reference.
+                ASSERT_TRUE(eventually([&] { return *seen >= 1 && monitor.use_count() == 1; }));
                 EXPECT_TRUE(running("tarnkit-listen"));
                 EXPECT_TRUE(running("tarnkit-rx"));
 
@@ -218,7 +220,7 @@ TEST_F(ThreadLifetime, ThePrinterDropsTheLinkWhileTheLastUserGoes) {
     for (int round = 0; round < 5; ++round) {
         auto seen = std::make_shared<std::atomic<int>>(0);
         auto monitor = monitorKinds()[0].make(printer, nullptr, seen);
-        ASSERT_TRUE(eventually([&] { return *seen >= 1; }));
+        ASSERT_TRUE(eventually([&] { return *seen >= 1 && monitor.use_count() == 1; }));
         std::thread dropper([&] { printer.dropConnections(); });
         monitor.reset();
         dropper.join();
@@ -453,7 +455,7 @@ TEST_F(ThreadLifetime, AMonitorJoiningWhileTheLastOneGoesKeepsAConnectionThatRea
         joiner.join();
 
         printer.push(test::rfidReportAlert("Single", "E200", "EPC", "Write"));
-        EXPECT_TRUE(eventually([&] { return *seenByNew >= 1; }));
+        EXPECT_TRUE(eventually([&] { return *seenByNew >= 1 && joined.use_count() == 1; }));
         joined.reset();
         EXPECT_EQ(JsonCommController::sharedInstance()->connectionCount(), 0);
         if (!held) break;  // the teardown wrote fewer lines: every line has been tried
